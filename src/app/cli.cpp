@@ -1,0 +1,55 @@
+#include "app/cli.h"
+
+#include "app/appcontext.h"
+#include "app/scriptedprompts.h"
+#include "store/actualizabase.h"
+#include "store/td.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+namespace tolvex {
+
+namespace {
+
+int init(AppContext &ctx)
+{
+    ConsolePrompts prompts(true);
+    ctx.prompts = &prompts;
+    Td td(ctx);
+    ctx.td = &td;
+    const bool existed = QFile::exists(td.rutaBase());
+    if (!td.ConectarBase())
+        return 1;
+    std::printf("Carpeta de datos: %s\n", qPrintable(ctx.folders.datos));
+    std::printf("%s: %s\n", existed ? "Base de datos abierta" : "Base de datos creada", qPrintable(td.rutaBase()));
+    std::printf("Versión del esquema: %s\n",
+                qPrintable(td.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString()));
+    return 0;
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &args)
+{
+    if (args.size() < 2)
+        return -1;
+    const QString cmd = args.at(1);
+    if (cmd == QLatin1String("--version")) {
+        std::printf("%s\n", qPrintable(Td::VersionPrograma()));
+        return 0;
+    }
+    if (cmd == QLatin1String("--init")) {
+        AppContext ctx;
+        ctx.version = Td::VersionPrograma();
+        const QString prog = QCoreApplication::applicationDirPath();
+        ctx.config = Config(prog);
+        ctx.folders = Folders::resolve(prog);
+        ctx.folders.createMissing();
+        return init(ctx);
+    }
+    return -1;
+}
+
+} // namespace tolvex

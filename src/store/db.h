@@ -1,0 +1,126 @@
+#pragma once
+// Thin RAII layer over the SQLCipher (sqlite3) C API. Values always travel as bound
+// parameters; SQL text is fixed in the code.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tolvex {
+
+// An error of the database engine, carrying the engine's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), msg_(message) {}
+    const QString &message() const { return msg_; }
+
+private:
+    QString msg_;
+};
+
+using Params = QVariantList;
+
+// A fully read query result: column names and rows of values.
+struct Rows {
+    QStringList columns;
+    QVector<QVariantList> rows;
+
+    int size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString &name) const; // -1 when absent (case-insensitive)
+    bool hasColumn(const QString &name) const { return column(name) >= 0; }
+    QVariant value(int row, const QString &name) const; // throws DbError on unknown column
+};
+
+class Db;
+
+// A prepared statement. Steps through result rows; columns are read by index or by name.
+class Stmt {
+public:
+    Stmt(Db &db, const QString &sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    void bind(int index, const QVariant &value); // 1-based
+    void bindAll(const Params &params);
+    bool next();  // true while a row is available
+    void reset();
+    int columnCount() const;
+    QString columnName(int i) const;
+    int columnIndex(const QString &name) const; // -1 when absent (case-insensitive)
+    QVariant value(int i) const;
+    QVariant value(const QString &name) const; // throws DbError on unknown column
+    QString declaredType(int i) const;
+
+private:
+    Db &db_;
+    sqlite3_stmt *stmt_ = nullptr;
+    bool done_ = false;
+};
+
+class Db {
+public:
+    Db() = default;
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    // Opens (or creates) the file with the given key. An empty key opens a plain file.
+    void open(const QString &path, const QByteArray &key);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    Rows query(const QString &sql, const Params &params = {});
+    // Runs a statement without result rows; returns the number of changed rows.
+    int exec(const QString &sql, const Params &params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const Params &params = {});
+    qint64 lastInsertId() const;
+
+    // Runs a script of several statements (fixed text only, no values).
+    void execScript(const QString &sql);
+
+    bool tableExists(const QString &table);
+    bool hasColumn(const QString &table, const QString &column);
+    QString columnType(const QString &table, const QString &column); // declared type, empty when absent
+
+    // Number of statements run since the connection was opened (diagnostics and tests).
+    qint64 statementCount() const { return statements_; }
+
+    sqlite3 *handle() const { return db_; }
+    [[noreturn]] void raise(const QString &context = {}) const;
+
+private:
+    friend class Stmt;
+    sqlite3 *db_ = nullptr;
+    QString path_;
+    qint64 statements_ = 0;
+};
+
+// Begins a transaction; rolls back on destruction unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Db &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Db &db_;
+    bool done_ = false;
+};
+
+// Text comparison the way the users' earlier database engine did it: case ignored, and accented
+// letters next to their plain letter (ñ after n). Registered on every connection as JET.
+int compareJet(const QString &a, const QString &b);
+
+} // namespace tolvex

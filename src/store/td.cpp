@@ -1,0 +1,266 @@
+#include "store/td.h"
+
+#include "app/appcontext.h"
+#include "app/error.h"
+#include "app/prompts.h"
+#include "store/actualizabase.h"
+#include "version.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+// Resources of a static library are registered by hand.
+static void initStoreResources() { Q_INIT_RESOURCE(store); }
+
+namespace tolvex {
+
+namespace {
+
+const QString kDashes(70, QLatin1Char('-'));
+
+void appendLatin1(const QString &path, const QString &text, bool append)
+{
+    QFile f(path);
+    if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly))
+        throw Error(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    f.write(t.toLatin1());
+}
+
+} // namespace
+
+void crearPlantilla(const QString &path, const QByteArray &key)
+{
+    initStoreResources();
+    QFile sql(QStringLiteral(":/store/plantilla.sql"));
+    if (!sql.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Falta la plantilla de la base de datos"));
+    const QString tmp = path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    {
+        Db db;
+        db.open(tmp, key);
+        db.execScript(QStringLiteral("BEGIN;") + QString::fromUtf8(sql.readAll()) + QStringLiteral("COMMIT;"));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(tmp, path))
+        throw Error(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+}
+
+Td::Td(AppContext &ctx) : ctx_(ctx) {}
+
+QString Td::rutaBase() const { return ctx_.folders.adodb + QStringLiteral("tolvex4.mdb"); }
+QString Td::rutaPlantilla() const { return ctx_.folders.adodb + QStringLiteral("cp.mdb"); }
+QString Td::rutaLocalidades() const { return ctx_.folders.programa + QStringLiteral("localidades.mdb"); }
+
+bool Td::ConectarBase()
+{
+    Prompts &p = *ctx_.prompts;
+    const QByteArray key = ctx_.config.databasePassword().toUtf8();
+    try {
+        if (!QFile::exists(rutaBase())) {
+            // The template is part of the installation; a missing one is laid down anew.
+            if (!QFile::exists(rutaPlantilla())) {
+                QDir().mkpath(ctx_.folders.adodb);
+                crearPlantilla(rutaPlantilla(), key);
+            }
+            if (!QFile::copy(rutaPlantilla(), rutaBase()))
+                throw Error(QStringLiteral("No se puede copiar %1").arg(rutaPlantilla()));
+        }
+        db_.open(rutaBase(), key);
+        if (!ConfirmaActualizacion()) {
+            db_.close();
+            return false;
+        }
+        BusyCursor busy(p);
+        ActualizaBase(db_, rutaLocalidades());
+        return true;
+    } catch (const std::exception &e) {
+        db_.close();
+        try {
+            GuardaLog(QStringLiteral("Error al conectar con la base de datos %1\n%2")
+                          .arg(rutaBase(), QString::fromUtf8(e.what())));
+        } catch (...) {
+        }
+        p.message(QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
+                  QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación"),
+                  Icon::Error);
+        return false;
+    }
+}
+
+bool Td::ConfirmaActualizacion()
+{
+    if (db_.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularLlavePrivada")))
+        return true;
+    if (!ctx_.prompts->askYesNo(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
+                                QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden "
+                                               "tomar cierto tiempo. ¿Confirma la actualización?"),
+                                Icon::Question))
+        return false;
+    const struct {
+        QString from, to;
+    } copies[] = {{rutaPlantilla(), rutaPlantilla() + QStringLiteral(".bak")},
+                  {rutaBase(), rutaBase() + QStringLiteral(".bak")}};
+    for (const auto &c : copies) {
+        if (!QFile::exists(c.from))
+            continue;
+        QFile::remove(c.to);
+        if (!QFile::copy(c.from, c.to))
+            throw Error(QStringLiteral("No se puede copiar %1 a %2").arg(c.from, c.to));
+    }
+    return true;
+}
+
+bool Td::esCUIT(const QString &cuit)
+{
+    static const int weights[10] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+    if (cuit.size() < 11)
+        throw Error(QStringLiteral("'%1' no es un CUIT de 11 dígitos").arg(cuit));
+    int d[11];
+    for (int i = 0; i < 11; ++i) {
+        const QChar c = cuit.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw Error(QStringLiteral("'%1' no es un valor entero válido").arg(QString(c)));
+        d[i] = c.unicode() - '0';
+    }
+    int s = 0;
+    for (int i = 0; i < 10; ++i)
+        s += weights[i] * d[i];
+    const int r = s % 11;
+    const int expected = r == 0 ? 0 : (r == 1 ? 9 : 11 - r);
+    return d[10] == expected;
+}
+
+void Td::GuardaError(const QString &tmpCMD, const QString &resultado)
+{
+    QDir().mkpath(ctx_.folders.log);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString entry = QStringLiteral("Fecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Hora: ") +
+                          now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\nComando   : ") + tmpCMD +
+                          QStringLiteral("\nResultado : ") + resultado + QLatin1Char('\n');
+    appendLatin1(ctx_.folders.log + QStringLiteral("error.log"), entry, true);
+}
+
+QString Td::GuardaLog(const QString &texto)
+{
+    QDir().mkpath(ctx_.folders.log);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = ctx_.folders.log + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".txt");
+    const QString body = kDashes + QStringLiteral("\nFecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) +
+                         QStringLiteral(" - Hora: ") + now.toString(QStringLiteral("HH:mm:ss")) +
+                         QStringLiteral("\nVersión :") + VersionPrograma() + QLatin1Char('\n') + kDashes +
+                         QLatin1Char('\n') + texto + QLatin1Char('\n') + kDashes + QLatin1Char('\n');
+    // Two logs in the same second go to the same file, one after the other: nothing is lost.
+    appendLatin1(path, body, true);
+    return path;
+}
+
+QString Td::VersionPrograma() { return QStringLiteral(TOLVEX_VERSION); }
+
+QString Td::GetShortName(const QString &sLongName)
+{
+    if (sLongName.isEmpty() || !QFileInfo::exists(sLongName))
+        return {};
+    return sLongName.left(259);
+}
+
+void Td::BorrarArchivos(const QString &folder, const QString &mask, bool subfolders)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries =
+        dir.entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System | (subfolders ? QDir::Dirs : QDir::Filter(0)) |
+                                      QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+QStringList Td::columnasCalculadasArchivos() { return {QStringLiteral("TotalAnuladas"), QStringLiteral("Disponibles")}; }
+
+Rows Td::archivosCP(const QString &titular, const QString &ver)
+{
+    // Counts come from one grouped pass over the blanks; the same values as a sub-query per
+    // count, in a fraction of the time on large books.
+    QString sql = QStringLiteral(
+        "SELECT ArchivosCP.*, TitularNombre, IFNULL(c.CantidadCP,0) AS CantidadCP, IFNULL(c.Emitidas,0) AS Emitidas, "
+        "IFNULL(c.DisponiblesAnuladas,0) AS DisponiblesAnuladas, IFNULL(c.EmitidasAnuladas,0) AS EmitidasAnuladas, "
+        "c.CBDesde, c.CBHasta, "
+        "(SELECT CPxArchivoVENC FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID LIMIT 1) AS Vencimiento "
+        "FROM ArchivosCP LEFT JOIN Titulares ON ArchivosCP.ArchivoCPTitularID = Titulares.TitularID "
+        "LEFT JOIN (SELECT CPxArchivoArchivoCPID AS cid, COUNT(*) AS CantidadCP, "
+        "SUM(CPxArchivoProcesada<>0) AS Emitidas, "
+        "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada=0) AS DisponiblesAnuladas, "
+        "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada<>0) AS EmitidasAnuladas, "
+        "MIN(CPxArchivoCP) AS CBDesde, MAX(CPxArchivoCP) AS CBHasta "
+        "FROM CPxArchivo GROUP BY CPxArchivoArchivoCPID) c ON c.cid=ArchivosCP.ArchivoCPID ");
+    Params params;
+    const bool todosTitulares = titular.isEmpty() || titular == QLatin1String("Todos");
+    const bool todosVer = ver.isEmpty() || ver == QLatin1String("Todos");
+    if (todosTitulares && todosVer) {
+        sql += QStringLiteral("ORDER BY TitularNombre, ArchivoCPFecha");
+    } else {
+        QStringList where;
+        if (!todosTitulares) {
+            where << QStringLiteral("TitularNombre=?");
+            params << titular;
+        }
+        if (!todosVer)
+            where << QStringLiteral("(IFNULL(c.CantidadCP,0)-IFNULL(c.Emitidas,0)-IFNULL(c.DisponiblesAnuladas,0))") +
+                         (ver == QLatin1String("Sin CP disponibles") ? QStringLiteral("=0") : QStringLiteral(">0"));
+        sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ArchivoCPFecha");
+    }
+    Rows r = db_.query(sql, params);
+    const int cant = r.column(QStringLiteral("CantidadCP")), emi = r.column(QStringLiteral("Emitidas")),
+              da = r.column(QStringLiteral("DisponiblesAnuladas")), ea = r.column(QStringLiteral("EmitidasAnuladas"));
+    r.columns << columnasCalculadasArchivos();
+    for (QVariantList &row : r.rows) {
+        const qlonglong c = row[cant].toLongLong(), e = row[emi].toLongLong(), d = row[da].toLongLong(),
+                        x = row[ea].toLongLong();
+        row << QVariant(x + d) << QVariant(c - e - d);
+    }
+    return r;
+}
+
+QString Td::textoTitular(const QString &column, const QVariant &value)
+{
+    const bool empty = value.isNull() || value.toString().isEmpty();
+    if (column == QLatin1String("TitularCertificadoAFIP"))
+        return empty ? QStringLiteral("[Falta Certificado AFIP]") : QStringLiteral("[Certificado AFIP cargado]");
+    if (column == QLatin1String("TitularFirmaDigital"))
+        return empty ? QStringLiteral("[Falta Firma Digital]") : QStringLiteral("[Firma Digital cargada]");
+    if (column == QLatin1String("TitularLlavePrivada"))
+        return empty ? QStringLiteral("[Falta Llave Privada]") : QStringLiteral("[Llave Privada cargada]");
+    return value.toString();
+}
+
+Rows Td::distancias(qint64 procedenciaId)
+{
+    Rows r = db_.query(QStringLiteral("SELECT * FROM Distancias WHERE DistanciaProcedenciaID=? ORDER BY DistanciaID"),
+                       {procedenciaId});
+    const int col = r.column(QStringLiteral("DistanciaLugarDestinoID"));
+    r.columns << QStringLiteral("CLugarDestinoNombre");
+    Stmt look(db_, QStringLiteral("SELECT LugarDestinoNombre FROM LugaresDestino WHERE LugarDestinoID=?"));
+    for (QVariantList &row : r.rows) {
+        QString name;
+        if (!row[col].isNull()) {
+            look.reset();
+            look.bind(1, row[col]);
+            if (look.next())
+                name = look.value(0).toString();
+        }
+        row << name;
+    }
+    return r;
+}
+
+} // namespace tolvex

@@ -1,0 +1,66 @@
+#pragma once
+// The data module: owns the one database connection and offers the shared data services.
+#include "store/db.h"
+
+#include <QString>
+
+namespace tolvex {
+
+struct AppContext;
+
+class Td {
+public:
+    explicit Td(AppContext &ctx);
+
+    Db &db() { return db_; }
+    AppContext &context() { return ctx_; }
+
+    // Opens ADODB/tolvex4.mdb (copied from the template cp.mdb when missing), asks before
+    // upgrading an older-generation file and upgrades it. False when the database is not open
+    // (the user refused, or the error message was shown).
+    bool ConectarBase();
+    // False when the user refuses the upgrade of an older-generation file. Backs both files up
+    // before anything changes.
+    bool ConfirmaActualizacion();
+    void Desconectar() { db_.close(); }
+
+    QString rutaBase() const;      // ADODB/tolvex4.mdb
+    QString rutaPlantilla() const; // ADODB/cp.mdb
+    QString rutaLocalidades() const; // localidades.mdb in the program folder
+
+    // CUIT check digit test over the first eleven characters (digits only). A character that is
+    // not a digit, or a text shorter than eleven, raises Error.
+    static bool esCUIT(const QString &cuit);
+
+    // Appends one three-line entry to LOG/error.log.
+    void GuardaError(const QString &tmpCMD, const QString &resultado);
+    // Writes one diagnostic file LOG/yyyymmdd-hhmmss.txt; returns its path.
+    QString GuardaLog(const QString &texto);
+    static QString VersionPrograma();
+    // The path itself when it exists, empty otherwise (no short names on this system).
+    static QString GetShortName(const QString &sLongName);
+    // Deletes what matches folder/mask without asking; folders too when subfolders is true.
+    static void BorrarArchivos(const QString &folder, const QString &mask, bool subfolders);
+
+    // The main window's file list: every file with its counts, filtered by holder name (empty or
+    // "Todos" = all) and by availability ("Todos", "Con CP disponibles", "Sin CP disponibles").
+    // Adds the calculated columns TotalAnuladas and Disponibles.
+    Rows archivosCP(const QString &titular, const QString &ver);
+    // Names of the calculated (not stored) columns of the file list.
+    static QStringList columnasCalculadasArchivos();
+
+    // What the holders grid shows for a key or certificate column instead of its content.
+    static QString textoTitular(const QString &column, const QVariant &value);
+
+    // Distances of one origin with the calculated destination name CLugarDestinoNombre.
+    Rows distancias(qint64 procedenciaId);
+
+private:
+    AppContext &ctx_;
+    Db db_;
+};
+
+// Creates the template database at the given path from the SQL kept with the program.
+void crearPlantilla(const QString &path, const QByteArray &key);
+
+} // namespace tolvex
