@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+namespace tolvex {
+
+class Prompts;
+
+// The CUIT test with messages: separators ignored, eleven digits required, check digit as in
+// Td::esCUIT. Reports a bad CUIT in an error box and answers false.
+bool VerificaCUIT(Prompts &prompts, const QString &cuit);
+
+// The eleven digits of a CUIT typed with any separators.
+QString digitosCUIT(const QString &cuit);
+
+} // namespace tolvex
