@@ -40,6 +40,7 @@ void crearPlantilla(const QString &path, const QByteArray &key)
     if (!sql.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Falta la plantilla de la base de datos"));
     const QString tmp = path + QStringLiteral(".tmp");
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(tmp);
     {
         Db db;
@@ -64,10 +65,8 @@ bool Td::ConectarBase()
     try {
         if (!QFile::exists(rutaBase())) {
             // The template is part of the installation; a missing one is laid down anew.
-            if (!QFile::exists(rutaPlantilla())) {
-                QDir().mkpath(ctx_.folders.adodb);
+            if (!QFile::exists(rutaPlantilla()))
                 crearPlantilla(rutaPlantilla(), key);
-            }
             if (!QFile::copy(rutaPlantilla(), rutaBase()))
                 throw Error(QStringLiteral("No se puede copiar %1").arg(rutaPlantilla()));
         }
