@@ -1,33 +1,51 @@
 #include "app/ui/desktop.h"
 
 #include "app/appcontext.h"
+#include "app/ui/errorreport.h"
 #include "app/ui/qtprompts.h"
+#include "app/ui/tfmain.h"
 #include "store/td.h"
 
-#include <QApplication>
+#include <QFont>
 
-namespace tolvex {
+namespace tolvex
+{
 
 int runDesktop(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The barcode library is linked into the program: there is nothing to load before the
+    // first window.
+    TolvexApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
     QApplication::setOrganizationName(QStringLiteral("Surcanda"));
+    QApplication::setApplicationName(QStringLiteral("Tolvex"));
 
     AppContext ctx;
     QtPrompts prompts;
+    app.setPrompts(&prompts);
     ctx.prompts = &prompts;
+
+    // FormCreate: version and folders.
     ctx.version = Td::VersionPrograma();
     const QString prog = QCoreApplication::applicationDirPath();
     ctx.config = Config(prog);
     ctx.folders = Folders::resolve(prog);
     ctx.folders.createMissing();
+
+    // Start order: data module, main window, then the CTG client module (it has no state of its
+    // own yet that the windows share).
     Td td(ctx);
     ctx.td = &td;
-    if (!td.ConectarBase())
+    TFMain main(ctx);
+    prompts.setParent(&main);
+
+    main.showMaximized();
+    bool ok = false;
+    runAction(&prompts, [&] { ok = main.FormShow(); });
+    if (!ok)
         return 1;
-    prompts.info(QStringLiteral("Base de datos lista: ") + td.rutaBase());
-    return 0;
+    return app.exec();
 }
 
 } // namespace tolvex

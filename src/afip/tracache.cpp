@@ -1,0 +1,105 @@
+#include "afip/tracache.h"
+
+#include "app/appcontext.h"
+#include "app/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace tolvex
+{
+
+namespace
+{
+
+const QString kFecha = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+QString seccion(const QString &serial) { return QStringLiteral("CUIT ") + serial; }
+
+QStringList leerLineas(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(f.readAll());
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool leerTraIni(const QString &path, const QString &serial, TraEntry &out)
+{
+    const QString wanted = QLatin1Char('[') + seccion(serial) + QLatin1Char(']');
+    bool inSection = false, found = false;
+    TraEntry e;
+    for (const QString &raw : leerLineas(path)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line.compare(wanted, Qt::CaseInsensitive) == 0;
+            found = found || inSection;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+        if (key.compare(QLatin1String("Token"), Qt::CaseInsensitive) == 0)
+            e.token = value;
+        else if (key.compare(QLatin1String("Sign"), Qt::CaseInsensitive) == 0)
+            e.sign = value;
+        else if (key.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0)
+            e.cuit = value;
+        else if (key.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
+            e.fecha = QDateTime::fromString(value, kFecha);
+            if (!e.fecha.isValid())
+                e.fecha = QDateTime::fromString(value, QStringLiteral("d/M/yyyy H:mm:ss"));
+        }
+    }
+    if (found)
+        out = e;
+    return found;
+}
+
+void guardarTraIni(const QString &path, const QString &serial, const TraEntry &entry)
+{
+    const QString wanted = QLatin1Char('[') + seccion(serial) + QLatin1Char(']');
+    QStringList out;
+    bool skip = false;
+    for (const QString &raw : leerLineas(path)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            skip = line.compare(wanted, Qt::CaseInsensitive) == 0;
+        if (!skip && !line.isEmpty())
+            out << raw;
+    }
+    out << wanted << QStringLiteral("Token=") + entry.token << QStringLiteral("Sign=") + entry.sign
+        << QStringLiteral("CUIT=") + entry.cuit << QStringLiteral("Fecha=") + entry.fecha.toString(kFecha);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write((out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1()) < 0 || !f.commit())
+        throw Error(QStringLiteral("No se pudo grabar el archivo ") + QDir::toNativeSeparators(path));
+}
+
+void LeerTRA(AppContext &ctx, const QString &titularSerial, const QDateTime &now)
+{
+    ctx.ticket = Ticket{};
+    if (titularSerial.isEmpty())
+        return;
+    TraEntry e;
+    if (!leerTraIni(ctx.folders.temp + QStringLiteral("tra.ini"), titularSerial, e) || !e.fecha.isValid())
+        return;
+    if (now < e.fecha.addSecs(5 * 3600)) {
+        ctx.ticket.token = e.token;
+        ctx.ticket.sign = e.sign;
+        ctx.ticket.cuitRepresentado = e.cuit;
+    }
+}
+
+} // namespace tolvex
