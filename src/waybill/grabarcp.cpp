@@ -1,0 +1,167 @@
+#include "waybill/grabarcp.h"
+
+#include "app/appcontext.h"
+#include "app/prompts.h"
+#include "store/db.h"
+
+#include <QLocale>
+#include <QPair>
+#include <limits>
+
+namespace tolvex {
+
+qint64 BuscarID(Db &db, const QString &texto, const QString &tabla, const QString &campo, const QString &campoID)
+{
+    if (texto.isEmpty())
+        return -1;
+    const QVariant id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %1 LIMIT 1").arg(campoID, tabla, campo),
+                                  {texto});
+    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
+}
+
+namespace {
+
+struct Rechazo {
+    QString mensaje;
+};
+
+QString rechazo(const QString &campo, const QString &texto)
+{
+    return QStringLiteral("El valor ingresado en %1 (\"%2\") no es un número válido. La Carta de Porte no se ha "
+                          "guardado.")
+        .arg(campo, texto);
+}
+
+// A whole-number box: empty stores nothing (null).
+QVariant entero(const QString &texto, const QString &campo)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        throw Rechazo{rechazo(campo, texto)};
+    return n;
+}
+
+// A rate read with the system's number format ("1500,50" where the comma is the decimal
+// separator). A text that is not a number, such as the separator alone, is refused.
+double tarifa(const QString &texto, const QString &campo)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double n = loc.toDouble(texto.trimmed(), &ok);
+    if (!ok)
+        throw Rechazo{rechazo(campo, texto)};
+    return n;
+}
+
+QVariant fecha(const QDate &d) { return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(); }
+
+} // namespace
+
+bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
+{
+    QList<QPair<QString, QVariant>> cols;
+    auto put = [&](const char *col, const QVariant &value) { cols.append({QString::fromLatin1(col), value}); };
+    try {
+        put("CPFechaCarga", v.chkSinFecha ? QVariant() : fecha(v.dtpFecha));
+        put("CPNumero", v.cmbCPNumero);
+        put("CPCTG", v.edtCTG);
+        put("CPTitularID", BuscarID(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
+                                    QStringLiteral("TitularID")));
+        for (const DefParte &p : defPartes())
+            cols.append({QString::fromLatin1(p.columnaCP),
+                         BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
+                                  QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
+        qint64 grano = -1;
+        if (!v.cmbGrano.isEmpty()) {
+            const QVariant g = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoAFIPID>0 AND GranoNombre=? "
+                                                        "ORDER BY GranoID LIMIT 1"),
+                                         {v.cmbGrano});
+            grano = g.isValid() && !g.isNull() ? g.toLongLong() : -1;
+        }
+        put("CPGranoID", grano);
+        put("CPTipoID", BuscarID(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
+        put("CPCosecha", v.edtCosecha);
+        put("CPContrato", v.edtContrato);
+        put("CPPesadaDestino", v.chkPesada ? 1 : 0);
+        put("CPKgEstimado", entero(v.edtKgsEstimados, QStringLiteral("Kgs. Estimados")));
+        if (v.rbtConforme) // otherwise the stored value stays as it is
+            put("CPCalidad", 1);
+        put("CPBruto", entero(v.edtPesoBruto, QStringLiteral("Peso Bruto")));
+        put("CPTara", entero(v.edtPesoTara, QStringLiteral("Peso Tara")));
+        put("CPNeto", entero(v.edtPesoNeto, QStringLiteral("Peso Neto")));
+        put("CPObservaciones", v.edtObservaciones);
+        if (v.procedenciaKey) {
+            put("CPProcedenciaID", *v.procedenciaKey);
+            put("CPProcedenciaLocalidad", v.edtProcedenciaLocalidad);
+            put("CPProcedenciaProvincia", v.edtProcedenciaProvincia);
+        }
+        if (v.destinoKey) {
+            put("CPLugarDestinoID", *v.destinoKey);
+            put("CPLugarDestinoLocalidad", v.edtLocalidadDestino);
+            put("CPLugarDestinoProvincia", v.edtProvinciaDestino);
+        }
+        put("CPTitularNombre", v.edtTitular);
+        put("CPTitularCUIT", v.edtCUIT_Titular);
+        put("CPGranoNombre", v.cmbGrano);
+        put("CPPagadorFleteID", BuscarID(db, v.cmbPagador, QStringLiteral("Pagadores"), QStringLiteral("PagadorNombre"),
+                                         QStringLiteral("PagadorID")));
+        put("CPEstablecimiento", v.edtProcedenciaEstablecimiento.trimmed());
+        put("CPCamionID", v.edtCamion);
+        put("CPAcopladoID", v.edtAcoplado);
+        put("CPKm", entero(v.edtKm, QStringLiteral("Km a recorrer")));
+        if (!v.edtTarifa.trimmed().isEmpty())
+            put("CPTarifa", tarifa(v.edtTarifa, QStringLiteral("Tarifa")));
+        if (!v.edtTarRef.trimmed().isEmpty())
+            put("CPTarifaReferencia", tarifa(v.edtTarRef, QStringLiteral("Tarifa de Referencia")));
+        put("CPArchivoID", v.cpxArchivoID);
+        put("CPCTGFechaEmision", st.sCTGFechaEmision);
+        put("CPCTGFechaVigenciaDesde", st.sCTGFechaVigenciaDesde);
+        put("CPCTGFechaVigenciaHasta", st.sCTGFechaVigenciaHasta);
+        put("CPCupoStaFeFecha", fecha(st.dCupoFecha));
+        put("CPCupoStaFeNumero", st.sCupoNumero);
+    } catch (const Rechazo &r) {
+        prompts.message(QStringLiteral("Atención"), r.mensaje, Icon::Warning);
+        return false;
+    }
+
+    QStringList names;
+    Params params;
+    for (const auto &c : cols) {
+        names.append(c.first);
+        params.append(c.second);
+    }
+
+    // The waybill and its blank's mark go in together or not at all.
+    Transaction tx(db);
+    qint64 id = st.nCPActual;
+    if (id == -1) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        db.exec(QStringLiteral("INSERT INTO CP (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                params);
+        id = db.lastInsertId();
+    } else {
+        if (!db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPID=?"), {id}).isValid()) {
+            prompts.message(QStringLiteral("Atención"),
+                            QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"), Icon::Error);
+            return false;
+        }
+        QStringList sets;
+        for (const QString &n : names)
+            sets.append(n + QStringLiteral("=?"));
+        params.append(id);
+        db.exec(QStringLiteral("UPDATE CP SET %1 WHERE CPID=?").arg(sets.join(QLatin1Char(','))), params);
+    }
+    db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoProcesada=1 WHERE CPxArchivoID=?"), {v.cpxArchivoID});
+    tx.commit();
+    st.nCPActual = id;
+    return true;
+}
+
+} // namespace tolvex

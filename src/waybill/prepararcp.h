@@ -1,0 +1,26 @@
+#pragma once
+// Filling the printed waybill from the editor's values, the blank and the holder.
+#include "waybill/rendercp.h"
+#include "waybill/valorescp.h"
+
+namespace tolvex {
+
+class Db;
+
+// The holder's two print attributes: double-height name box (repCP2) and small name font.
+struct BanderasTitular {
+    bool doble = false;
+    bool largo = false;
+};
+BanderasTitular banderasTitular(Db &db, qint64 titularId);
+
+// The layout a holder prints with.
+ReporteCP reporteParaTitular(const BanderasTitular &b);
+
+// Sets every report variable and picture for the waybill. With bTitularLargo the holder name
+// box of rep becomes 7 points (the change stays on that layout). HOJA_TITULO is left to the
+// producer of the copies.
+DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, const QString &sRENSPA,
+                   bool bTitularLargo);
+
+} // namespace tolvex

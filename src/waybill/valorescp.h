@@ -1,0 +1,105 @@
+#pragma once
+// What the waybill editor shows for one waybill of the current form model, control by control.
+// The editor fills it from its widgets; storing (GrabarCP), printing (PrepararCP) and the
+// command-line reprint work on it, so none of them needs the window.
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace tolvex {
+
+// The eleven party lists of section 1, in the order of the editor's page.
+enum class Parte {
+    Intermediario,
+    RemitenteComercial,
+    Corredor,
+    Mercado,
+    CorredorVendedor,
+    Representante,
+    Destinatario,
+    Destino,
+    IntermediarioFlete,
+    Transportista,
+    Chofer,
+};
+constexpr int kPartes = 11;
+
+// How one party list is bound: its controls, reference table and printed variables.
+struct DefParte {
+    Parte parte;
+    const char *lista;     // cmbIntermediario
+    const char *cuitBox;   // edtCUIT_Intermediario
+    const char *tabla;     // Intermediarios
+    const char *nombre;    // IntermediarioNombre
+    const char *cuit;      // IntermediarioCUIT
+    const char *id;        // IntermediarioID
+    const char *columnaCP; // CPIntermediarioID
+    const char *variable;  // INTERMEDIARIO (the CUIT variable is CUIT_ + this)
+    const char *tipo;      // word used for it in dialogs
+};
+const std::array<DefParte, kPartes> &defPartes();
+const DefParte &defParte(Parte p);
+
+struct ParteCP {
+    QString nombre; // text of the list
+    QString cuit;   // text of its CUIT box
+};
+
+struct ValoresCP {
+    // Header
+    QString cmbCPNumero;      // empty: no number selected
+    qint64 cpxArchivoID = -1; // the blank the number list stands on
+    QDate dtpFecha;
+    bool chkSinFecha = false;
+    QString edtCTG;
+
+    // Section 1
+    QString edtTitular;
+    QString edtCUIT_Titular;
+    std::array<ParteCP, kPartes> partes;
+    ParteCP &parte(Parte p) { return partes[static_cast<int>(p)]; }
+    const ParteCP &parte(Parte p) const { return partes[static_cast<int>(p)]; }
+
+    // Section 2
+    QString cmbGrano;
+    QString cmbTipo;
+    QString edtCosecha;
+    QString edtContrato;
+    bool chkPesada = false;
+    QString edtKgsEstimados;
+    bool rbtConforme = false;
+    bool rbtCondicional = false;
+    QString edtPesoBruto;
+    QString edtPesoTara;
+    QString edtPesoNeto;
+    QString edtObservaciones;
+    std::optional<qint64> procedenciaKey; // key of cmbDireccionProcedenciaQ, none when not chosen
+    QString cmbDireccionProcedenciaQ;     // its shown text
+    QString memProcedencia;
+    QString edtProcedenciaEstablecimiento;
+    QString edtProcedenciaLocalidad;
+    QString edtProcedenciaProvincia;
+
+    // Section 3
+    std::optional<qint64> destinoKey; // key of cmbDireccionDestinoQ
+    QString cmbDireccionDestinoQ;
+    QString memDestino;
+    QString edtLocalidadDestino;
+    QString edtProvinciaDestino;
+
+    // Section 4
+    QString cmbPagador;
+    QString edtCamion;
+    QString edtAcoplado;
+    QString edtKm;
+    QString edtTarRef;
+    QString edtTarifa;
+
+    // Options
+    bool chkHojasSeparadas = false;
+    bool chkFirma = false;
+    bool chkDDJJ = false;
+};
+
+} // namespace tolvex
