@@ -1,0 +1,352 @@
+#define POINTERHOLDER_TRANSITION 4
+#include "import/lectorpdf.h"
+
+#include "app/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <sys/mman.h>
+
+#include <climits>
+#include <map>
+
+namespace tolvex {
+
+namespace {
+
+QString desdeUstring(const poppler::ustring &u)
+{
+    const poppler::byte_array b = u.to_utf8();
+    return QString::fromUtf8(b.data(), qsizetype(b.size()));
+}
+
+void anotarPoppler(const std::string &msg, void *closure)
+{
+    if (closure)
+        static_cast<QStringList *>(closure)->append(QString::fromStdString(msg));
+}
+
+void callarPoppler(const std::string &, void *) {}
+
+// Walks a content stream collecting the images it draws, in drawing order, into forms too, the
+// way the image-extraction tool numbers them: an image, then its explicit or soft mask.
+class Recolector : public QPDFObjectHandle::ParserCallbacks {
+public:
+    Recolector(QPDF &pdf, QPDFObjectHandle resources, std::vector<QPDFObjectHandle> &out, size_t max, int depth)
+        : pdf_(pdf), resources_(resources), out_(out), max_(max), depth_(depth)
+    {
+    }
+
+    void handleObject(QPDFObjectHandle obj) override
+    {
+        if (obj.isInlineImage()) {
+            inlineImage(obj);
+            return;
+        }
+        if (!obj.isOperator()) {
+            operands_.push_back(obj);
+            return;
+        }
+        const std::string op = obj.getOperatorValue();
+        if (op == "Do" && !operands_.empty() && operands_.back().isName())
+            draw(operands_.back().getName());
+        if (op == "ID")
+            inlineDict_ = operands_;
+        operands_.clear();
+        if (out_.size() >= max_)
+            terminateParsing();
+    }
+    void handleEOF() override {}
+
+private:
+    void add(QPDFObjectHandle image)
+    {
+        out_.push_back(image);
+        QPDFObjectHandle dict = image.getDict();
+        for (const char *key : {"/Mask", "/SMask"}) {
+            QPDFObjectHandle m = dict.getKey(key);
+            if (m.isStream())
+                out_.push_back(m);
+        }
+    }
+
+    void draw(const std::string &name)
+    {
+        if (!resources_.isDictionary())
+            return;
+        QPDFObjectHandle xobjects = resources_.getKey("/XObject");
+        if (!xobjects.isDictionary())
+            return;
+        QPDFObjectHandle x = xobjects.getKey(name);
+        if (!x.isStream())
+            return;
+        QPDFObjectHandle subtype = x.getDict().getKey("/Subtype");
+        if (subtype.isName() && subtype.getName() == "/Image") {
+            add(x);
+        } else if (subtype.isName() && subtype.getName() == "/Form" && depth_ < 12) {
+            QPDFObjectHandle res = x.getDict().getKey("/Resources");
+            Recolector inner(pdf_, res.isDictionary() ? res : resources_, out_, max_, depth_ + 1);
+            QPDFObjectHandle::parseContentStream(x, &inner);
+        }
+    }
+
+    // An image written in the content itself: its abbreviated dictionary becomes a stream's.
+    void inlineImage(QPDFObjectHandle obj)
+    {
+        static const std::map<std::string, std::string> keys = {
+            {"/W", "/Width"},   {"/H", "/Height"},       {"/IM", "/ImageMask"}, {"/BPC", "/BitsPerComponent"},
+            {"/CS", "/ColorSpace"}, {"/D", "/Decode"},   {"/F", "/Filter"},     {"/DP", "/DecodeParms"},
+        };
+        static const std::map<std::string, std::string> values = {
+            {"/G", "/DeviceGray"}, {"/RGB", "/DeviceRGB"}, {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
+            {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"},
+            {"/Fl", "/FlateDecode"}, {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
+        };
+        QPDFObjectHandle s = QPDFObjectHandle::newStream(&pdf_, obj.getInlineImageValue());
+        QPDFObjectHandle dict = s.getDict();
+        for (size_t i = 0; i + 1 < inlineDict_.size(); i += 2) {
+            if (!inlineDict_[i].isName())
+                continue;
+            std::string key = inlineDict_[i].getName();
+            if (auto k = keys.find(key); k != keys.end())
+                key = k->second;
+            QPDFObjectHandle v = inlineDict_[i + 1];
+            if (v.isName())
+                if (auto n = values.find(v.getName()); n != values.end())
+                    v = QPDFObjectHandle::newName(n->second);
+            dict.replaceKey(key, v);
+        }
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        inlineDict_.clear();
+        out_.push_back(s);
+        if (out_.size() >= max_)
+            terminateParsing();
+    }
+
+    QPDF &pdf_;
+    QPDFObjectHandle resources_;
+    std::vector<QPDFObjectHandle> &out_;
+    size_t max_;
+    int depth_;
+    std::vector<QPDFObjectHandle> operands_;
+    std::vector<QPDFObjectHandle> inlineDict_;
+};
+
+QString nombreImagen(int n, int pagina)
+{
+    return QStringLiteral("la imagen %1 de la página %2").arg(n + 1).arg(pagina);
+}
+
+// A 1-bit image (mask or one grey component) as printed: black where it paints dark.
+QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
+{
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle wObj = dict.getKey("/Width"), hObj = dict.getKey("/Height");
+    if (!wObj.isInteger() || !hObj.isInteger() || wObj.getIntValue() <= 0 || hObj.getIntValue() <= 0 ||
+        wObj.getIntValue() > 100000 || hObj.getIntValue() > 100000)
+        throw Error(QStringLiteral("%1 no tiene medidas válidas").arg(nombreImagen(n, pagina)));
+    const int w = int(wObj.getIntValue()), h = int(hObj.getIntValue());
+    QPDFObjectHandle mask = dict.getKey("/ImageMask");
+    const bool isMask = mask.isBool() && mask.getBoolValue();
+    if (!isMask) {
+        QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
+        QPDFObjectHandle cs = dict.getKey("/ColorSpace");
+        bool grey = cs.isName() && (cs.getName() == "/DeviceGray" || cs.getName() == "/CalGray");
+        if (cs.isArray() && cs.getArrayNItems() >= 2 && cs.getArrayItem(0).isName()) {
+            const std::string family = cs.getArrayItem(0).getName();
+            QPDFObjectHandle param = cs.getArrayItem(1);
+            grey = family == "/CalGray" ||
+                   (family == "/ICCBased" && param.isStream() && param.getDict().getKey("/N").isInteger() &&
+                    param.getDict().getKey("/N").getIntValue() == 1);
+        }
+        if (!grey || !bpc.isInteger() || bpc.getIntValue() != 1)
+            throw Error(QStringLiteral("%1 no es una imagen en blanco y negro").arg(nombreImagen(n, pagina)));
+    }
+    // Decode [1 0] turns the meaning of the samples around, for masks and grey alike.
+    QPDFObjectHandle decode = dict.getKey("/Decode");
+    const bool oneIsDark = decode.isArray() && decode.getArrayNItems() >= 1 && decode.getArrayItem(0).isNumber() &&
+                           decode.getArrayItem(0).getNumericValue() >= 0.5;
+    std::shared_ptr<Buffer> data;
+    try {
+        data = stream.getStreamData(qpdf_dl_generalized);
+    } catch (const std::exception &) {
+        throw Error(QStringLiteral("%1 está dañada o en un formato que no se puede leer").arg(nombreImagen(n, pagina)));
+    }
+    const size_t rowBytes = (size_t(w) + 7) / 8;
+    if (!data || data->getSize() < rowBytes * size_t(h))
+        throw Error(QStringLiteral("%1 está incompleta").arg(nombreImagen(n, pagina)));
+    QImage img(w, h, QImage::Format_Mono);
+    // Index 1 is the bit value 1 of the samples.
+    img.setColorTable(oneIsDark ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
+                                : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const unsigned char *src = data->getBuffer();
+    for (int y = 0; y < h; ++y)
+        memcpy(img.scanLine(y), src + size_t(y) * rowBytes, rowBytes);
+    return img;
+}
+
+} // namespace
+
+struct LectorPdf::Datos {
+    QFile file;
+    uchar *map = nullptr;
+    qint64 size = 0;
+    std::unique_ptr<poppler::document> doc;
+    QPDF pdf;
+    QStringList avisos;
+};
+
+QString LectorPdf::motivoNoPdf() { return QStringLiteral("no es un archivo PDF o está dañado"); }
+QString LectorPdf::motivoCifrado() { return QStringLiteral("el PDF está cifrado"); }
+
+LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
+{
+    d->file.setFileName(ruta);
+    if (!d->file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("no se puede abrir el archivo (%1)").arg(d->file.errorString()));
+    d->size = d->file.size();
+    if (d->size <= 0 || d->size > INT_MAX)
+        throw Error(motivoNoPdf());
+    // One mapping serves both readers; neither copies the file.
+    d->map = d->file.map(0, d->size);
+    if (!d->map)
+        throw Error(QStringLiteral("no se puede leer el archivo (%1)").arg(d->file.errorString()));
+
+    poppler::set_debug_error_function(anotarPoppler, &d->avisos);
+    d->doc.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char *>(d->map), int(d->size)));
+    if (!d->doc)
+        throw Error(motivoNoPdf());
+    if (d->doc->is_locked() || d->doc->is_encrypted())
+        throw Error(motivoCifrado());
+    try {
+        d->pdf.setSuppressWarnings(true);
+        d->pdf.processMemoryFile(QFileInfo(ruta).fileName().toLocal8Bit().constData(),
+                                 reinterpret_cast<const char *>(d->map), size_t(d->size));
+        if (d->pdf.isEncrypted())
+            throw Error(motivoCifrado());
+        // Both readers must see the same pages, or the file is damaged past repair.
+        if (int(d->pdf.getAllPages().size()) != d->doc->pages() || d->doc->pages() <= 0)
+            throw Error(motivoNoPdf());
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &) {
+        throw Error(motivoNoPdf());
+    }
+}
+
+LectorPdf::~LectorPdf()
+{
+    poppler::set_debug_error_function(callarPoppler, nullptr);
+    d->doc.reset();
+    if (d->map)
+        d->file.unmap(d->map);
+}
+
+int LectorPdf::paginas() const { return d->doc->pages(); }
+
+QStringList LectorPdf::informacion() const
+{
+    static const char *const orden[] = {"Title", "Subject", "Keywords", "Author", "Creator", "Producer"};
+    const std::vector<std::string> keys = d->doc->info_keys();
+    QStringList out;
+    for (const char *k : orden)
+        if (std::find(keys.begin(), keys.end(), std::string(k)) != keys.end())
+            out << QString::fromLatin1(k) + QStringLiteral(": ") + desdeUstring(d->doc->info_key(k));
+    return out;
+}
+
+bool LectorPdf::productorEs(const QString &productor) const
+{
+    const QStringList info = informacion();
+    return !info.isEmpty() && info.first() == QStringLiteral("Producer: ") + productor;
+}
+
+QStringList LectorPdf::lineasTexto(int maximo) const
+{
+    QStringList out;
+    QString pendiente; // what follows the last line end: the start of the next page's first line
+    for (int i = 0; i < d->doc->pages() && out.size() < maximo; ++i) {
+        std::unique_ptr<poppler::page> p(d->doc->create_page(i));
+        if (!p)
+            throw Error(motivoNoPdf());
+        QString text = pendiente + desdeUstring(p->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+        QStringList lines = text.split(QLatin1Char('\n'));
+        // A page's text ends with a line end and a form feed; the form feed begins the first
+        // line of the next page.
+        pendiente = lines.takeLast();
+        for (const QString &l : std::as_const(lines)) {
+            if (out.size() >= maximo)
+                break;
+            out << l;
+        }
+    }
+    // The last page's form feed reads as one more line.
+    if (out.size() < maximo && !pendiente.isEmpty())
+        out << pendiente;
+    return out;
+}
+
+QVector<QImage> LectorPdf::imagenesPagina(int pagina, int cuantas)
+{
+    std::vector<QPDFObjectHandle> found;
+    try {
+        const std::vector<QPDFObjectHandle> &pages = d->pdf.getAllPages();
+        if (pagina < 1 || size_t(pagina) > pages.size())
+            throw Error(QStringLiteral("el PDF no tiene la página %1").arg(pagina));
+        QPDFPageObjectHelper page(pages[size_t(pagina - 1)]);
+        Recolector r(d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
+        page.parseContents(&r);
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &) {
+        throw Error(QStringLiteral("la página %1 está dañada").arg(pagina));
+    }
+    QVector<QImage> out;
+    for (size_t i = 0; i < found.size() && int(i) < cuantas; ++i) {
+        try {
+            out << bilevel(found[i], int(i), pagina);
+        } catch (const Error &) {
+            throw;
+        } catch (const std::exception &) {
+            throw Error(QStringLiteral("%1 está dañada").arg(nombreImagen(int(i), pagina)));
+        }
+    }
+    return out;
+}
+
+QStringList LectorPdf::tomarAdvertencias()
+{
+    for (const QPDFExc &w : d->pdf.getWarnings())
+        d->avisos << QString::fromStdString(w.what());
+    QStringList out;
+    out.swap(d->avisos);
+    return out;
+}
+
+void LectorPdf::liberarPaginasLeidas()
+{
+    // The mapping is read-only: dropped pages come back from the file when read again.
+    if (d->map)
+        madvise(d->map, size_t(d->size), MADV_DONTNEED);
+}
+
+QImage recortarTira(const QImage &imagen, int ancho, int alto, int x, int y)
+{
+    const QRect r = QRect(x, y, ancho, alto) & imagen.rect();
+    if (r.isEmpty())
+        return {};
+    return imagen.copy(r);
+}
+
+} // namespace tolvex

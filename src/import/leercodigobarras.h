@@ -1,0 +1,16 @@
+#pragma once
+#include <QImage>
+#include <QStringList>
+
+namespace tolvex {
+
+// Decodes the barcodes of a picture with the ZBar library: the picture becomes 8-bit grey
+// (0.30 R + 0.59 G + 0.11 B, halves rounded to even), the scanner reads EAN-8, UPC-E, ISBN-10,
+// UPC-A, EAN-13, ISBN-13, Interleaved 2 of 5, Code 39 and Code 128, each with its optional check
+// digit, at scan density 1. Returns the decoded texts in the library's order; empty when none.
+QStringList LeerCodigoBarras(const QImage &imagen);
+
+// The grey bytes the scanner gets, width x height, rows one after the other.
+QByteArray grisesParaCodigo(const QImage &imagen);
+
+} // namespace tolvex
