@@ -1,0 +1,283 @@
+#include "tables/ui/tfreportes.h"
+
+#include "app/appcontext.h"
+#include "app/prompts.h"
+#include "store/td.h"
+#include "tables/ui/dbgrid.h"
+#include "tables/ui/tcustomdbgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tolvex {
+
+namespace {
+const QString kTodos = QStringLiteral("[Todos]");
+}
+
+TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("FReportes"));
+    setWindowTitle(QStringLiteral("Reportes"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    auto *v = new QVBoxLayout(this);
+
+    panReporte_ = new QWidget(this);
+    panReporte_->setObjectName(QStringLiteral("panReporte"));
+    auto *g = new QGridLayout(panReporte_);
+    struct { QComboBox **cmb; const char *name; const char *label; } listas[] = {
+        {&cmbTitular_, "cmbTitular", "Titular"},       {&cmbGrano_, "cmbGrano", "Grano"},
+        {&cmbProcedencia_, "cmbProcedencia", "Procedencia"}, {&cmbLugarDestino_, "cmbLugarDestino", "Lugar destino"},
+        {&cmbCampana_, "cmbCampana", "Campaña"},       {&cmbCP_, "cmbCP", "Número CP"},
+    };
+    int col = 0;
+    for (auto &x : listas) {
+        g->addWidget(new QLabel(QString::fromUtf8(x.label), panReporte_), 0, col);
+        *x.cmb = new QComboBox(panReporte_);
+        (*x.cmb)->setObjectName(QLatin1String(x.name));
+        g->addWidget(*x.cmb, 1, col++);
+    }
+    butfiltrar_ = new QPushButton(QStringLiteral("Filtrar"), panReporte_);
+    butfiltrar_->setObjectName(QStringLiteral("butfiltrar"));
+    butExportar_ = new QPushButton(QStringLiteral("Exportar Excel"), panReporte_);
+    butExportar_->setObjectName(QStringLiteral("butExportar"));
+    chkFiltroAvanzado_ = new QCheckBox(QStringLiteral("Filtro avanzado"), panReporte_);
+    chkFiltroAvanzado_->setObjectName(QStringLiteral("chkFiltroAvanzado"));
+    g->addWidget(butfiltrar_, 1, col++);
+    g->addWidget(butExportar_, 1, col++);
+    g->addWidget(chkFiltroAvanzado_, 1, col++);
+    v->addWidget(panReporte_);
+
+    panFiltro_ = new QLabel(QStringLiteral("Utilice la primera línea, de fondo amarillo, para filtrar. Escriba la palabara, "
+                                           "número o parte de ellos y pulse Enter para activar el filtro"),
+                            this);
+    panFiltro_->setObjectName(QStringLiteral("panFiltro"));
+    panFiltro_->setWordWrap(true);
+    panFiltro_->hide();
+    v->addWidget(panFiltro_);
+
+    // The filter line: one yellow box per column, kept over its column.
+    filaFiltro_ = new QWidget(this);
+    filaFiltro_->setObjectName(QStringLiteral("filaFiltro"));
+    filaFiltro_->setFixedHeight(24);
+    filaFiltro_->hide();
+    v->addWidget(filaFiltro_);
+
+    dbgReportes_ = new DbGrid(this);
+    dbgReportes_->setObjectName(QStringLiteral("dbgReportes"));
+    dbgReportes_->setPrompts(ctx_.prompts);
+    dbgReportes_->setKeyField(QStringLiteral("CPID"));
+    GridLayout cols;
+    for (const QString &f : columnasGrillaReportes())
+        cols.append(GridColumn{f, tituloColumnaReportes(f), 100, true, {}});
+    dbgReportes_->setColumns(cols);
+    dbgReportes_->setFormatter(QStringLiteral("Tarifa"), [](const QVariant &x) {
+        if (x.isNull() || x.toString().isEmpty() || x.toDouble() == 0)
+            return QStringLiteral(" ");
+        return QLocale::system().toString(x.toDouble(), 'f', 2).remove(QLocale::system().groupSeparator());
+    });
+    v->addWidget(dbgReportes_, 1);
+    for (int i = 0; i < cols.size(); ++i) {
+        auto *e = new QLineEdit(filaFiltro_);
+        e->setObjectName(QStringLiteral("filtro_") + cols.at(i).field);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFF99; }"));
+        connect(e, &QLineEdit::returnPressed, this, &TFReportes::aplicarFiltroLinea);
+        filtros_ << e;
+    }
+    connect(dbgReportes_->horizontalHeader(), &QHeaderView::sectionResized, this, &TFReportes::ubicarFiltroLinea);
+    connect(dbgReportes_->horizontalHeader(), &QHeaderView::sectionMoved, this, &TFReportes::ubicarFiltroLinea);
+    connect(dbgReportes_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFReportes::ubicarFiltroLinea);
+    connect(dbgReportes_, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgReportes_, ctx_); });
+    connect(dbgReportes_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (enSeleccion() && Seleccionar_->isEnabled())
+            SeleccionarClick();
+    });
+
+    panSeleccionar_ = new QWidget(this);
+    panSeleccionar_->setObjectName(QStringLiteral("panSeleccionar"));
+    auto *h = new QHBoxLayout(panSeleccionar_);
+    h->addStretch(1);
+    Seleccionar_ = new QPushButton(QStringLiteral("Seleccionar"), panSeleccionar_);
+    Seleccionar_->setObjectName(QStringLiteral("Seleccionar"));
+    Seleccionar_->setDefault(true);
+    butCancelar_ = new QPushButton(QStringLiteral("Cancelar"), panSeleccionar_);
+    butCancelar_->setObjectName(QStringLiteral("butCancelar"));
+    butCancelar_->setAutoDefault(false);
+    h->addWidget(Seleccionar_);
+    h->addWidget(butCancelar_);
+    panSeleccionar_->hide();
+    v->addWidget(panSeleccionar_);
+
+    connect(butfiltrar_, &QPushButton::clicked, this, &TFReportes::butfiltrarClick);
+    connect(chkFiltroAvanzado_, &QCheckBox::clicked, this, &TFReportes::chkFiltroAvanzadoClick);
+    connect(butExportar_, &QPushButton::clicked, this, &TFReportes::butExportarClick);
+    connect(Seleccionar_, &QPushButton::clicked, this, &TFReportes::SeleccionarClick);
+    connect(butCancelar_, &QPushButton::clicked, this, &QDialog::reject);
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TFReportes::modoSeleccion(const QString &caption, const QString &titular, bool mostrarPanFiltro)
+{
+    setWindowTitle(caption);
+    tag_ = 1;
+    titularSeleccion_ = titular;
+    setFiltroLineaVisible(true);
+    chkFiltroAvanzado_->setChecked(true);
+    butExportar_->hide();
+    setWindowState(Qt::WindowNoState);
+    panSeleccionar_->show();
+    panReporte_->hide();
+    panFiltro_->setVisible(mostrarPanFiltro);
+    resize(800, 500);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFReportes::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!mostrado_) {
+        mostrado_ = true;
+        FormShow();
+    }
+}
+
+void TFReportes::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    ubicarFiltroLinea();
+}
+
+void TFReportes::FormShow()
+{
+    mostrado_ = true;
+    CargarDisenoGrilla(dbgReportes_, ctx_);
+    Db &db = ctx_.td->db();
+    const struct { QComboBox *cmb; const char *name; } listas[] = {
+        {cmbTitular_, "cmbTitular"}, {cmbGrano_, "cmbGrano"}, {cmbProcedencia_, "cmbProcedencia"},
+        {cmbLugarDestino_, "cmbLugarDestino"}, {cmbCampana_, "cmbCampana"}, {cmbCP_, "cmbCP"},
+    };
+    for (const auto &x : listas) {
+        x.cmb->clear();
+        x.cmb->addItem(kTodos);
+        x.cmb->addItems(valoresFiltroReportes(db, QLatin1String(x.name)));
+        x.cmb->setCurrentIndex(0);
+    }
+    abrirConsulta();
+    ubicarFiltroLinea();
+}
+
+void TFReportes::abrirConsulta()
+{
+    FiltrosReportes f;
+    f.seleccion = enSeleccion();
+    f.titularSeleccion = titularSeleccion_;
+    f.titular = cmbTitular_->currentText();
+    f.campana = cmbCampana_->currentText();
+    f.grano = cmbGrano_->currentText();
+    f.procedencia = cmbProcedencia_->currentText();
+    f.lugarDestino = cmbLugarDestino_->currentText();
+    f.cp = cmbCP_->currentText();
+    {
+        BusyCursor busy(*ctx_.prompts);
+        todas_ = consultaReportes(ctx_.td->db(), f);
+    }
+    aplicarFiltroLinea();
+}
+
+void TFReportes::aplicarFiltroLinea()
+{
+    Rows r;
+    r.columns = todas_.columns;
+    const GridLayout cols = dbgReportes_->columns();
+    QList<QPair<int, QString>> activos; // (column of the query, text)
+    for (int i = 0; i < filtros_.size() && i < cols.size(); ++i) {
+        const QString t = filtros_.at(i)->text().trimmed();
+        if (filaFiltro_->isVisible() || tag_ != 0 || chkFiltroAvanzado_->isChecked()) {
+            if (!t.isEmpty())
+                activos.append({i, t});
+        }
+    }
+    // Matching uses the text the grid shows, so dates and rates compare as the user reads them.
+    dbgReportes_->setRows(todas_);
+    if (!activos.isEmpty()) {
+        for (int row = 0; row < todas_.size(); ++row) {
+            bool ok = true;
+            for (const auto &a : activos) {
+                if (!dbgReportes_->displayText(row, cols.at(a.first).field).contains(a.second, Qt::CaseInsensitive)) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok)
+                r.rows.append(todas_.rows.at(row));
+        }
+        dbgReportes_->setRows(r);
+    }
+    Seleccionar_->setEnabled(dbgReportes_->rowCount() > 0);
+}
+
+void TFReportes::ubicarFiltroLinea()
+{
+    QHeaderView *hh = dbgReportes_->horizontalHeader();
+    const GridLayout cols = dbgReportes_->columns();
+    const int x0 = dbgReportes_->viewport()->x() + dbgReportes_->x() - filaFiltro_->x() + dbgReportes_->frameWidth();
+    for (int i = 0; i < filtros_.size(); ++i) {
+        QLineEdit *e = filtros_.at(i);
+        const bool visible = i < cols.size() && !hh->isSectionHidden(i);
+        e->setVisible(visible && filaFiltro_->isVisible());
+        if (visible)
+            e->setGeometry(x0 + hh->sectionViewportPosition(i), 0, hh->sectionSize(i), filaFiltro_->height());
+    }
+}
+
+void TFReportes::setFiltroLineaVisible(bool on)
+{
+    filaFiltro_->setVisible(on);
+    ubicarFiltroLinea();
+}
+
+void TFReportes::butfiltrarClick() { abrirConsulta(); }
+
+void TFReportes::chkFiltroAvanzadoClick()
+{
+    const bool on = chkFiltroAvanzado_->isChecked();
+    setFiltroLineaVisible(on);
+    panFiltro_->setVisible(on);
+    if (!on) {
+        for (QLineEdit *e : filtros_)
+            e->clear();
+        aplicarFiltroLinea();
+    }
+}
+
+void TFReportes::butExportarClick()
+{
+    dbgReportes_->ExportarExcel(QStringLiteral("Reporte"), QStringLiteral("Cartas de Porte"));
+}
+
+void TFReportes::SeleccionarClick()
+{
+    const int row = dbgReportes_->currentSourceRow();
+    if (row < 0)
+        return;
+    const Rows &r = dbgReportes_->rows();
+    fila_.clear();
+    for (int c = 0; c < r.columns.size(); ++c)
+        fila_.insert(r.columns.at(c), r.rows.at(row).value(c));
+    elegida_ = fila_.value(QStringLiteral("CPID")).toLongLong();
+    accept();
+}
+
+} // namespace tolvex

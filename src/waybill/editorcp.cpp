@@ -1,0 +1,379 @@
+#include "waybill/editorcp.h"
+
+#include "app/error.h"
+#include "tables/consultareportes.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tolvex {
+
+namespace {
+
+ListaCP L(const char *control, const char *tabla, const QString &tipo, const char *cuit, const char *nombre,
+          const char *id, const char *columnaCP, const char *edt, const QString &caption)
+{
+    return ListaCP{QLatin1String(control), QLatin1String(tabla), tipo, QLatin1String(cuit), QLatin1String(nombre),
+                   QLatin1String(id), QLatin1String(columnaCP), QLatin1String(edt), caption};
+}
+
+QVariantMap filaMap(const Rows &r, int i)
+{
+    QVariantMap m;
+    for (int c = 0; c < r.columns.size(); ++c)
+        m.insert(r.columns.at(c), r.rows.at(i).value(c));
+    return m;
+}
+
+// Identifiers are never typed by the user; this keeps anything else out of the SQL text.
+void exigeIdentificador(Db &db, const QString &tabla, const QString &campo)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!ident.match(tabla).hasMatch() || !ident.match(campo).hasMatch() || !db.hasColumn(tabla, campo))
+        throw Error(QStringLiteral("Campo desconocido: %1.%2").arg(tabla, campo));
+}
+
+} // namespace
+
+const QVector<ListaCP> &listasCP()
+{
+    static const QVector<ListaCP> listas = {
+        L("cmbIntermediario", "Intermediarios", QStringLiteral("Intermediario"), "IntermediarioCUIT",
+          "IntermediarioNombre", "IntermediarioID", "CPIntermediarioID", "edtCUIT_Intermediario",
+          QStringLiteral(" Intermediario")),
+        L("cmbRemitenteComercial", "RemitentesComerciales", QStringLiteral("Remitente Comercial"), "RemitenteCUIT",
+          "RemitenteNombre", "RemitenteID", "CPRemitenteID", "edtCUIT_RemitenteComercial",
+          QStringLiteral(" Remitente comercial")),
+        L("cmbCorredor", "Corredores", QStringLiteral("Corredor comprador"), "CorredorCUIT", "CorredorNombre",
+          "CorredorID", "CPCorredorID", "edtCUIT_Corredor", QStringLiteral(" Corredor comprador")),
+        L("cmbMercado", "Mercados", QStringLiteral("Mercado a Término"), "MercadoCUIT", "MercadoNombre", "MercadoID",
+          "CPMercadoID", "edtCUIT_Mercado", QStringLiteral(" Mercado a Término")),
+        L("cmbCorredorVendedor", "Corredores", QStringLiteral("Corredor Vendedor"), "CorredorCUIT", "CorredorNombre",
+          "CorredorID", "CPCorredorVendedorID", "edtCUIT_CorredorVendedor", QStringLiteral(" Corredor Vendedor")),
+        L("cmbRepresentante", "Representantes", QStringLiteral("Representante/Entregador"), "RepresentanteCUIT",
+          "RepresentanteNombre", "RepresentanteID", "CPRepresentanteID", "edtCUIT_Representante",
+          QStringLiteral(" Representante/Entregador")),
+        L("cmbDestinatario", "Destinatarios", QStringLiteral("Destinatario"), "DestinatarioCUIT", "DestinatarioNombre",
+          "DestinatarioID", "CPDestinatarioID", "edtCUIT_Destinatario", QStringLiteral(" Destinatario")),
+        L("cmbDestino", "Destinos", QStringLiteral("Destino"), "DestinoCUIT", "DestinoNombre", "DestinoID",
+          "CPDestinoID", "edtCUIT_Destino", QStringLiteral(" Destino")),
+        L("cmbIntermediarioFlete", "IntermediariosFletes", QStringLiteral("Intermediario del flete"),
+          "IntermediarioFleteCUIT", "IntermediarioFleteNombre", "IntermediarioFleteID", "CPIntermediarioFleteID",
+          "edtCUIT_IntermediarioFlete", QStringLiteral(" Intermediario del flete")),
+        L("cmbTransportista", "Transportistas", QStringLiteral("Transportista"), "TransportistaCUIT",
+          "TransportistaNombre", "TransportistaID", "CPTransportistaID", "edtCUIT_Transportista",
+          QStringLiteral(" Transportista")),
+        L("cmbChofer", "Choferes", QStringLiteral("Chofer"), "ChoferCUIT", "ChoferNombre", "ChoferID", "CPChoferID",
+          "edtCUIT_Chofer", QStringLiteral(" Chofer")),
+        L("cmbPagador", "Pagadores", QStringLiteral("Pagador del Flete"), "", "PagadorNombre", "PagadorID",
+          "CPPagadorFleteID", "", QStringLiteral(" Pagador del Flete")),
+        L("cmbTipo", "Tipos", QStringLiteral("Tipo de grano"), "", "TipoNombre", "TipoID", "CPTipoID", "",
+          QStringLiteral(" Tipo")),
+        L("cmbGrano", "Granos", QString(), "", "GranoNombre", "GranoID", "CPGranoID", "",
+          QStringLiteral(" Grano/Especie")),
+    };
+    return listas;
+}
+
+QString consultaLista(Lista l)
+{
+    if (l == LGrano)
+        return QStringLiteral("SELECT * FROM Granos WHERE GranoAFIPID>0 AND GranoOcultar=0 ORDER BY GranoNombre");
+    const ListaCP &x = listasCP().at(l);
+    return QStringLiteral("SELECT * FROM ") + x.sTabla + QStringLiteral(" ORDER BY ") + x.sNombre;
+}
+
+QString columnaReporte(Lista l)
+{
+    static const char *const cols[kListas] = {
+        "Intermediario", "Remitente Comercial", "Corredor Comprador", "Mercado a Término", "Corredor Vendedor",
+        "Representante/Entregador", "Destinatario", "Destino", "Intermediario del flete", "Transportista",
+        "Chofer", "Pagador Flete", "Tipo", "Grano/Especie"};
+    return QString::fromUtf8(cols[l]);
+}
+
+qint64 BuscarID(Db &db, const QString &sBuscar, const QString &sTabla, const QString &sCampo, const QString &sCampoID)
+{
+    if (sBuscar.isEmpty())
+        return -1;
+    static const QString granoAFIP = QStringLiteral("GranoAFIPID>0 AND GranoNombre");
+    if (sCampo == granoAFIP)
+        exigeIdentificador(db, sTabla, QStringLiteral("GranoNombre"));
+    else
+        exigeIdentificador(db, sTabla, sCampo);
+    exigeIdentificador(db, sTabla, sCampoID);
+    const QVariant v = db.scalar(QStringLiteral("SELECT ") + sCampoID + QStringLiteral(" FROM ") + sTabla +
+                                     QStringLiteral(" WHERE ") + sCampo + QStringLiteral("=? LIMIT 1"),
+                                 {sBuscar});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+qint64 BuscarGranoAFIPID(Db &db, const QString &grano)
+{
+    if (grano.isEmpty())
+        return -1;
+    const QVariant v = db.scalar(QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoNombre=? LIMIT 1"), {grano});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+std::optional<QVariantMap> filaPorNombre(Db &db, const ListaCP &lista, const QString &nombre)
+{
+    exigeIdentificador(db, lista.sTabla, lista.sNombre);
+    const Rows r = db.query(QStringLiteral("SELECT * FROM ") + lista.sTabla + QStringLiteral(" WHERE ") + lista.sNombre +
+                                QStringLiteral("=?"),
+                            {nombre});
+    if (r.isEmpty())
+        return std::nullopt;
+    return filaMap(r, 0);
+}
+
+TitularEditor leerTitularEditor(Db &db, qint64 titularId)
+{
+    TitularEditor t;
+    const Rows r = db.query(QStringLiteral("SELECT TitularNombre, TitularCUIT, TitularImagenFirma, TitularDDJJImagenFirma, "
+                                           "TitularDDJJAclaracion, TitularDDJJDNI FROM Titulares WHERE TitularID=?"),
+                            {titularId});
+    if (r.isEmpty())
+        return t;
+    const QVariantList &row = r.rows.first();
+    t.encontrado = true;
+    t.nombre = row.value(0).toString();
+    t.cuit = row.value(1).toString();
+    t.tieneFirma = !row.value(2).isNull();
+    t.tieneDDJJ = !row.value(3).isNull() || !row.value(4).isNull() || !row.value(5).isNull();
+    return t;
+}
+
+Rows blancosDisponibles(Db &db, qint64 archivoCPId)
+{
+    return db.query(QStringLiteral("SELECT * FROM CPxArchivo WHERE CPxArchivoArchivoCPID=? AND NOT CPxArchivoProcesada "
+                                   "AND CPxArchivoEstado=-1 ORDER BY CPxArchivoID"),
+                    {archivoCPId});
+}
+
+Rows blancoPorId(Db &db, qint64 cpxArchivoId)
+{
+    return db.query(QStringLiteral("SELECT * FROM CPxArchivo WHERE CPxArchivoID=?"), {cpxArchivoId});
+}
+
+Rows consultaProcedencias(Db &db)
+{
+    // The names are sorted before the "[Agregar...]" row is appended, so it always comes last.
+    return db.query(QStringLiteral(
+        "SELECT * FROM (SELECT ProcedenciaID, ProcedenciaDireccion, ProcedenciaLocalidadID, ProcedenciaProvinciaID, "
+        "ProcedenciaEstablecimiento, 0 AS Orden FROM Procedencias "
+        "UNION ALL SELECT -1 AS ProcedenciaID, Nombre AS ProcedenciaDireccion, -1 AS ProcedenciaLocalidadID, "
+        "-1 AS ProcedenciaProvinciaID, NULL AS ProcedenciaEstablecimiento, 1 AS Orden FROM Agregar) "
+        "ORDER BY Orden, ProcedenciaDireccion COLLATE JET"));
+}
+
+Rows consultaLugaresDestino(Db &db)
+{
+    return db.query(QStringLiteral(
+        "SELECT * FROM (SELECT LugarDestinoID, LugarDestinoNombre, LugarDestinoLocalidadID, 0 AS Orden FROM LugaresDestino "
+        "UNION ALL SELECT -1 AS LugarDestinoID, Nombre AS LugarDestinoNombre, -1 AS LugarDestinoLocalidadID, 1 AS Orden "
+        "FROM Agregar) ORDER BY Orden, LugarDestinoNombre COLLATE JET"));
+}
+
+DireccionCP leerProcedencia(Db &db, qint64 procedenciaId)
+{
+    DireccionCP d;
+    const Rows r = db.query(
+        QStringLiteral("SELECT Procedencias.ProcedenciaDireccion, Localidades.LocalidadNombre, Provincias.ProvinciaNombre, "
+                       "Procedencias.ProcedenciaEstablecimiento, Procedencias.ProcedenciaRENSPA FROM (Procedencias "
+                       "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) "
+                       "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID "
+                       "WHERE ProcedenciaID=?"),
+        {procedenciaId});
+    if (r.isEmpty())
+        return d;
+    const QVariantList &row = r.rows.first();
+    d.direccion = row.value(0).toString();
+    d.localidad = row.value(1).toString();
+    d.provincia = row.value(2).toString();
+    d.establecimiento = row.value(3).toString().trimmed();
+    d.renspa = row.value(4).toString();
+    return d;
+}
+
+DireccionCP leerLugarDestino(Db &db, qint64 lugarDestinoId)
+{
+    DireccionCP d;
+    const Rows r = db.query(
+        QStringLiteral("SELECT LugaresDestino.LugarDestinoNombre, Localidades.LocalidadNombre, Provincias.ProvinciaNombre "
+                       "FROM (LugaresDestino LEFT JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID = "
+                       "Localidades.LocalidadID) LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = "
+                       "Provincias.ProvinciaAFIPID WHERE LugarDestinoID=?"),
+        {lugarDestinoId});
+    if (r.isEmpty())
+        return d;
+    const QVariantList &row = r.rows.first();
+    d.direccion = row.value(0).toString();
+    d.localidad = row.value(1).toString();
+    d.provincia = row.value(2).toString();
+    return d;
+}
+
+qint64 AgregarProcedencia(Db &db, const QString &direccion, std::optional<qint64> localidadId,
+                          const QString &establecimiento, const QString &renspa)
+{
+    // The new id comes from the insert itself; no marker is written into the address.
+    db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
+                           "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES (?,?,?,?)"),
+            {direccion.trimmed(), localidadId ? QVariant(*localidadId) : QVariant(), establecimiento.trimmed(),
+             renspa.trimmed()});
+    return db.lastInsertId();
+}
+
+qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> localidadId)
+{
+    db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES (?,?)"),
+            {direccion.trimmed(), localidadId ? QVariant(*localidadId) : QVariant()});
+    return db.lastInsertId();
+}
+
+qint64 agregarItem(Db &db, const ListaCP &lista, const QString &nombre, const QString &cuit, const QString &camion,
+                   const QString &acoplado)
+{
+    exigeIdentificador(db, lista.sTabla, lista.sNombre);
+    if (lista.sTabla == QLatin1String("Choferes")) {
+        db.exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) "
+                               "VALUES (?,?,?,?)"),
+                {nombre.trimmed(), cuit, camion.trimmed(), acoplado.trimmed()});
+    } else if (!lista.sCUIT.isEmpty()) {
+        exigeIdentificador(db, lista.sTabla, lista.sCUIT);
+        db.exec(QStringLiteral("INSERT INTO ") + lista.sTabla + QStringLiteral(" (") + lista.sNombre +
+                    QStringLiteral(", ") + lista.sCUIT + QStringLiteral(") VALUES (?,?)"),
+                {nombre.trimmed(), cuit});
+    } else {
+        db.exec(QStringLiteral("INSERT INTO ") + lista.sTabla + QStringLiteral(" (") + lista.sNombre +
+                    QStringLiteral(") VALUES (?)"),
+                {nombre.trimmed()});
+    }
+    return db.lastInsertId();
+}
+
+int BuscarDistancia(Db &db, std::optional<qint64> procedenciaId, std::optional<qint64> lugarDestinoId)
+{
+    if (!procedenciaId || !lugarDestinoId)
+        return 0;
+    const Rows r = db.query(QStringLiteral("SELECT DistanciaDescripcion, DistanciaKm FROM Distancias "
+                                           "WHERE DistanciaProcedenciaID=? AND DistanciaLugarDestinoID=?"),
+                            {*procedenciaId, *lugarDestinoId});
+    return r.isEmpty() ? 0 : r.rows.first().value(1).toInt();
+}
+
+void agregarDistancia(Db &db, qint64 procedenciaId, qint64 lugarDestinoId, int km)
+{
+    db.exec(QStringLiteral("INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID, DistanciaKm) "
+                           "VALUES (?,?,?)"),
+            {procedenciaId, lugarDestinoId, km});
+}
+
+bool distanciasActivas(Db &db)
+{
+    return db.scalar(QStringLiteral("SELECT EstadoDistancias FROM Estado LIMIT 1")).toBool();
+}
+
+QString pesoNeto(const QString &bruto, const QString &tara)
+{
+    const qint64 b = bruto.trimmed().isEmpty() ? 0 : bruto.trimmed().toLongLong();
+    const qint64 t = tara.trimmed().isEmpty() ? 0 : tara.trimmed().toLongLong();
+    return QString::number(b - t);
+}
+
+QString campanaActual(const QDate &hoy)
+{
+    const int y = hoy.year();
+    return hoy.month() == 12 ? QStringLiteral("%1/%2").arg(y).arg(y + 1) : QStringLiteral("%1/%2").arg(y - 1).arg(y);
+}
+
+static std::optional<int> anioCampana(const QString &cosecha)
+{
+    bool ok = false;
+    const int a = cosecha.left(4).toInt(&ok);
+    return ok ? std::optional<int>(a) : std::nullopt;
+}
+
+QString campanaAnterior(const QString &cosecha)
+{
+    const auto a = anioCampana(cosecha);
+    return a ? QStringLiteral("%1/%2").arg(*a - 1).arg(*a) : cosecha;
+}
+
+QString campanaSiguiente(const QString &cosecha)
+{
+    const auto a = anioCampana(cosecha);
+    return a ? QStringLiteral("%1/%2").arg(*a + 1).arg(*a + 2) : cosecha;
+}
+
+bool aceptaTeclaTarifa(const QString &texto, QChar c, QChar separador)
+{
+    if (c.isDigit() && c.unicode() < 128)
+        return true;
+    if (c == QChar(0x08))
+        return true;
+    if (c == separador)
+        return !texto.contains(separador);
+    return false;
+}
+
+bool ctgValido(const QString &ctg)
+{
+    if (ctg.trimmed().isEmpty())
+        return true;
+    QString s = ctg;
+    s.remove(QLatin1Char('.'));
+    return s.trimmed().length() == 8;
+}
+
+QString formatoTarifa(const QVariant &valor)
+{
+    if (valor.isNull() || !valor.isValid() || valor.toString().isEmpty())
+        return {};
+    const double v = valor.toDouble();
+    if (!(v > 0))
+        return {};
+    QLocale l = QLocale::system();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', 2);
+}
+
+QString faltantesCTG(const ValoresCP &v)
+{
+    QString t;
+    auto falta = [&](const QString &valor, const char *item) {
+        if (valor.trimmed().isEmpty())
+            t += QStringLiteral("\r") + QString::fromUtf8(item);
+    };
+    falta(v.parte(Parte::Destinatario).cuit, " 1-DATOS TRASLADO - CUIT Destinatario");
+    falta(v.parte(Parte::Destino).cuit, " 1-DATOS TRASLADO - CUIT Destino");
+    falta(v.parte(Parte::Transportista).cuit, " 1-DATOS TRASLADO - CUIT Transportista");
+    falta(v.cmbGrano, " 2-DATOS GRANOS - Grano/Especie");
+    if (v.edtKgsEstimados.trimmed().isEmpty() && v.edtPesoBruto.trimmed().isEmpty())
+        t += QStringLiteral("\r 2-DATOS GRANOS - Kgs. estimados o Peso Bruto");
+    falta(v.edtProcedenciaLocalidad, " 2-DATOS GRANOS - Localidad");
+    falta(v.edtLocalidadDestino, " 3-DESTINO - Localidad");
+    falta(v.edtCamion, " 4-DATOS TRANSPORTE - Camión (patente)");
+    falta(v.edtKm, " 4-DATOS TRANSPORTE - Km a recorrer");
+    if (t.isEmpty())
+        return {};
+    return QStringLiteral("Atención, faltan los siguientes datos:") + t +
+           QStringLiteral("\r\rDebe completarlos para poder solicitar el CTG");
+}
+
+CPGuardada leerCPGuardada(Db &db, qint64 cpid)
+{
+    CPGuardada g;
+    const Rows cp = db.query(QStringLiteral("SELECT * FROM CP WHERE CPID=?"), {cpid});
+    if (cp.isEmpty())
+        return g;
+    g.encontrada = true;
+    g.cp = filaMap(cp, 0);
+    const Rows rep = reporteDeCP(db, cpid);
+    if (!rep.isEmpty())
+        g.reporte = filaMap(rep, 0);
+    return g;
+}
+
+} // namespace tolvex
