@@ -94,7 +94,13 @@ DatosTexto EscanearTexto(const QStringList &lineas)
     return d;
 }
 
-ImportarCP::ImportarCP(AppContext &ctx) : ctx_(ctx) {}
+ImportarCP::ImportarCP(AppContext &ctx) : ctx_(ctx)
+{
+    dialogo.title = QStringLiteral("Seleccione el archivo de Cartas de Porte");
+    dialogo.filter = QStringLiteral("Archivos de Cartas de Porte (*.pdf)|*.pdf");
+    dialogo.defaultExt = QStringLiteral("pdf");
+    dialogo.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 QImage ImportarCP::tiraNumero(const QImage &primeraImagen) { return recortarTira(primeraImagen, 335, 40, 0, 9); }
 QImage ImportarCP::tiraCEE(const QImage &segundaImagen) { return recortarTira(segundaImagen, 380, 40, 0, 9); }
@@ -131,14 +137,7 @@ ImportarCP::Resultado ImportarCP::importar(const TitularActual &titular, QString
         return Resultado::SinTitular;
     }
     if (archivos.isEmpty()) {
-        FileDialog dlg;
-        dlg.title = QStringLiteral("Seleccione el archivo de Cartas de Porte");
-        dlg.filter = QStringLiteral("Archivos de Cartas de Porte (*.pdf)|*.pdf");
-        dlg.defaultExt = QStringLiteral("pdf");
-        dlg.directory = carpetaInicial.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : carpetaInicial;
-        archivos = ui.openFiles(dlg, true);
+        archivos = ui.openFiles(dialogo, true);
         if (archivos.isEmpty())
             return Resultado::Cancelado;
     }

@@ -2,6 +2,8 @@
 // Import of the agency's blank-waybill PDF files: per file one ArchivosCP row and one CPxArchivo
 // row per waybill (pages 1, 5, 9, ...) with number, CEE, expiry, establishment and both barcode
 // strips. Asks and tells through the context's Prompts; progress goes to a status callback.
+#include "app/prompts.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -48,8 +50,9 @@ public:
     // Whether to ask "¿Confirma la importación ...?" before starting (the command line, where
     // the user named the files, does not).
     bool confirmar = true;
-    // Where the file dialog starts; the user's documents folder by default.
-    QString carpetaInicial;
+    // The open dialog (openCP): title, filter, default extension; starts in the user's
+    // documents folder.
+    FileDialog dialogo;
 
     // The whole import for the holder. With no files given, asks for them with the open dialog.
     Resultado importar(const TitularActual &titular, QStringList archivos = {});
