@@ -1,0 +1,52 @@
+#include "tables/ui/tftablagranos.h"
+
+#include "tables/ui/dbgrid.h"
+
+#include <QPushButton>
+
+namespace tolvex {
+
+namespace {
+
+TFTablaCUIT::Opciones opcionesNombre(const TablaReferencia &ref)
+{
+    TFTablaCUIT::Opciones op;
+    op.cuit = false;
+    op.captionAgregar = QStringLiteral("Agregar ") + ref.item;
+    op.captionModificar = QStringLiteral("Modificar ") + ref.item;
+    op.duplicado = QStringLiteral("El registro ingresado ya existe");
+    return op;
+}
+
+} // namespace
+
+TFTablaGranos::TFTablaGranos(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
+    : TFTablaCUIT(ctx, ref, QStringLiteral("grdGranos"), opcionesNombre(ref), parent)
+{
+    const bool oficiales = ref.esGranosOficiales();
+    GridLayout cols{columna(QStringLiteral("Nombre"), QString(), 340),
+                    columna(QStringLiteral("Ocultar"), QString(), 60, oficiales),
+                    columna(QStringLiteral("ARBAID"), QStringLiteral("Código ARBA"), 90)};
+    grid_->setColumns(cols);
+    grid_->setFormatter(QStringLiteral("Ocultar"), [](const QVariant &v) {
+        return v.isNull() ? QString() : (v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No"));
+    });
+    butOcultar_ = agregarBoton(QStringLiteral("butOcultar"), QStringLiteral("Ocultar/Mostrar"));
+    connect(butOcultar_, &QPushButton::clicked, this, [this] { accion([this] { butOcultarClick(); }); });
+    butOcultar_->setVisible(oficiales);
+    // The official list comes with the program: it is only hidden or shown.
+    butAgregar_->setEnabled(!oficiales);
+    butModificar_->setEnabled(!oficiales);
+    butEliminar_->setEnabled(!oficiales);
+    reabrir();
+}
+
+void TFTablaGranos::butOcultarClick()
+{
+    if (!hayFilaActual())
+        return;
+    store_.ocultarMostrar(grid_->currentId());
+    refrescar();
+}
+
+} // namespace tolvex
