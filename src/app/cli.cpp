@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
+#include "import/importarcli.h"
 #include "store/actualizabase.h"
 #include "store/td.h"
 
@@ -48,6 +49,14 @@ int runCommandLine(const QStringList &args)
         ctx.folders = Folders::resolve(prog);
         ctx.folders.createMissing();
         return init(ctx);
+    }
+    if (cmd == QLatin1String("importar")) {
+        AppContext ctx;
+        ctx.version = Td::VersionPrograma();
+        const QString prog = QCoreApplication::applicationDirPath();
+        ctx.config = Config(prog);
+        ctx.folders = Folders::resolve(prog);
+        return comandoImportar(ctx, args.mid(2));
     }
     return -1;
 }
