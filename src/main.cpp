@@ -2,10 +2,19 @@
 #include "app/ui/desktop.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // Reprinting renders pages, which needs a GUI application's fonts but never a window.
+    if (argc > 1 && std::strcmp(argv[1], "imprimir") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication gui(argc, argv);
+        return tolvex::runCommandLine(gui.arguments());
+    }
     {
         QCoreApplication core(argc, argv);
         const int rc = tolvex::runCommandLine(core.arguments());

@@ -5,6 +5,7 @@
 #include "import/importarcli.h"
 #include "store/actualizabase.h"
 #include "store/td.h"
+#include "waybill/reimpresioncp.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +50,14 @@ int runCommandLine(const QStringList &args)
         ctx.folders = Folders::resolve(prog);
         ctx.folders.createMissing();
         return init(ctx);
+    }
+    if (cmd == QLatin1String("imprimir")) {
+        AppContext ctx;
+        ctx.version = Td::VersionPrograma();
+        const QString prog = QCoreApplication::applicationDirPath();
+        ctx.config = Config(prog);
+        ctx.folders = Folders::resolve(prog);
+        return comandoImprimir(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx;

@@ -10,7 +10,11 @@
 
 namespace tolvex {
 
-qint64 BuscarID(Db &db, const QString &texto, const QString &tabla, const QString &campo, const QString &campoID)
+namespace {
+
+// ID column of the first row of tabla whose campo equals texto; -1 when none or texto is empty.
+// tabla, campo and campoID are names fixed in the code, never user input.
+qint64 buscarId(Db &db, const QString &texto, const QString &tabla, const QString &campo, const QString &campoID)
 {
     if (texto.isEmpty())
         return -1;
@@ -18,8 +22,6 @@ qint64 BuscarID(Db &db, const QString &texto, const QString &tabla, const QStrin
                                   {texto});
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
-
-namespace {
 
 struct Rechazo {
     QString mensaje;
@@ -62,6 +64,24 @@ QVariant fecha(const QDate &d) { return d.isValid() ? QVariant(d.toString(QStrin
 
 } // namespace
 
+QString valoresInvalidosCP(const ValoresCP &v)
+{
+    try {
+        entero(v.edtKgsEstimados, QStringLiteral("Kgs. Estimados"));
+        entero(v.edtPesoBruto, QStringLiteral("Peso Bruto"));
+        entero(v.edtPesoTara, QStringLiteral("Peso Tara"));
+        entero(v.edtPesoNeto, QStringLiteral("Peso Neto"));
+        entero(v.edtKm, QStringLiteral("Km a recorrer"));
+        if (!v.edtTarifa.trimmed().isEmpty())
+            tarifa(v.edtTarifa, QStringLiteral("Tarifa"));
+        if (!v.edtTarRef.trimmed().isEmpty())
+            tarifa(v.edtTarRef, QStringLiteral("Tarifa de Referencia"));
+    } catch (const Rechazo &r) {
+        return r.mensaje;
+    }
+    return {};
+}
+
 bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
 {
     QList<QPair<QString, QVariant>> cols;
@@ -70,11 +90,11 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPFechaCarga", v.chkSinFecha ? QVariant() : fecha(v.dtpFecha));
         put("CPNumero", v.cmbCPNumero);
         put("CPCTG", v.edtCTG);
-        put("CPTitularID", BuscarID(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
+        put("CPTitularID", buscarId(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
                                     QStringLiteral("TitularID")));
         for (const DefParte &p : defPartes())
             cols.append({QString::fromLatin1(p.columnaCP),
-                         BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
+                         buscarId(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
                                   QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
         qint64 grano = -1;
         if (!v.cmbGrano.isEmpty()) {
@@ -84,7 +104,7 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
             grano = g.isValid() && !g.isNull() ? g.toLongLong() : -1;
         }
         put("CPGranoID", grano);
-        put("CPTipoID", BuscarID(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
+        put("CPTipoID", buscarId(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
         put("CPCosecha", v.edtCosecha);
         put("CPContrato", v.edtContrato);
         put("CPPesadaDestino", v.chkPesada ? 1 : 0);
@@ -108,7 +128,7 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPTitularNombre", v.edtTitular);
         put("CPTitularCUIT", v.edtCUIT_Titular);
         put("CPGranoNombre", v.cmbGrano);
-        put("CPPagadorFleteID", BuscarID(db, v.cmbPagador, QStringLiteral("Pagadores"), QStringLiteral("PagadorNombre"),
+        put("CPPagadorFleteID", buscarId(db, v.cmbPagador, QStringLiteral("Pagadores"), QStringLiteral("PagadorNombre"),
                                          QStringLiteral("PagadorID")));
         put("CPEstablecimiento", v.edtProcedenciaEstablecimiento.trimmed());
         put("CPCamionID", v.edtCamion);

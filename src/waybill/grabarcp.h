@@ -10,9 +10,9 @@ class Db;
 class Prompts;
 struct EditorState;
 
-// ID column of the first row of tabla whose campo equals texto; -1 when none or texto is empty.
-// tabla, campo and campoID are names fixed in the code, never user input.
-qint64 BuscarID(Db &db, const QString &texto, const QString &tabla, const QString &campo, const QString &campoID);
+// The message refusing a number or rate box whose text cannot be stored (a rate made of the
+// decimal separator alone, for instance); empty when every box can be stored.
+QString valoresInvalidosCP(const ValoresCP &v);
 
 // Stores the waybill: a new row while st.nCPActual is -1, otherwise the row st.nCPActual; sets
 // st.nCPActual to the row's CPID and marks the blank v.cpxArchivoID used, all in one

@@ -1,0 +1,42 @@
+#pragma once
+// Reprinting a stored waybill without the editor: its values are loaded from the stored row the
+// way a correction loads them, then the copies are rendered as issuing renders them. Nothing is
+// written to the database.
+#include "waybill/valorescp.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvex {
+
+class Db;
+struct AppContext;
+struct EditorState;
+
+struct CPCargada {
+    bool encontrada = false;
+    qint64 cpid = -1;
+    qint64 titularId = -1;
+    ValoresCP valores;
+    QString sRENSPA;
+};
+
+// The stored waybill as a correction shows it in the editor: parties, grain, type and payer by
+// the names their ids have now, CUITs from the party tables, addresses from the address tables,
+// the holder from the holders table, rates formatted with two decimals, the signature and
+// fumigant-declaration options ticked when the holder has them. As in a correction, neither
+// quality option is selected.
+CPCargada cargarCPGuardada(Db &db, qint64 cpid);
+
+// The newest stored waybill with that number, -1 when there is none.
+qint64 buscarCPPorNumero(Db &db, const QString &numero);
+
+// "tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf": 0 when the files were
+// written; otherwise the message went to ctx.prompts and the result is non-zero.
+int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, const QString &salida);
+
+// The command itself: reads NUMERO, --hojas-separadas and --salida from the arguments after
+// "imprimir", opens the database without changing it and prints. Messages go to standard error.
+int comandoImprimir(AppContext &ctx, const QStringList &args);
+
+} // namespace tolvex
