@@ -368,7 +368,9 @@ void Upgrade::run()
     });
     step([&] { // look-up indexes for large books of waybills
         const char *indexes[][2] = {
-            {"ixCPxArchivoArchivo", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado)"},
+            // Covers the main window's counts, number range and expiry without reading the blanks.
+            {"ixCPxArchivoArchivo", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado, "
+                                    "CPxArchivoCP, CPxArchivoVENC)"},
             {"ixCPxArchivoCEE", "CPxArchivo (CPxArchivoCEE)"},
             {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
             {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},

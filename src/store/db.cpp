@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <cstring>
+
 namespace tolvex {
 
 int Rows::column(const QString &name) const
@@ -115,6 +117,12 @@ void Db::open(const QString &path, const QByteArray &key)
     if (!key.isEmpty() && sqlite3_key(db_, key.constData(), key.size()) != SQLITE_OK)
         raise();
     sqlite3_busy_timeout(db_, 5000);
+    if (!key.isEmpty()) {
+        // Larger encrypted pages hold a whole blank with its two strips; a generous page cache keeps a
+        // large book's hot pages decrypted.
+        sqlite3_exec(db_, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db_, "JET", SQLITE_UTF8, nullptr, jetCollation);
     // Reading the schema proves the key is right (a wrong key reads as "not a database").
     try {
@@ -149,12 +157,29 @@ Rows Db::query(const QString &sql, const Params &params)
     for (int i = 0; i < st.columnCount(); ++i)
         r.columns << st.columnName(i);
     const int n = st.columnCount();
+    // Joined names repeat from row to row: a text equal to the previous row's value in the same
+    // column shares that value instead of being decoded and allocated again.
+    QVector<QByteArray> lastText(n);
+    QVariantList last(n);
     while (st.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << st.value(i);
-        r.rows << row;
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_column_type(st.stmt_, i) == SQLITE_TEXT) {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt_, i));
+                const int len = sqlite3_column_bytes(st.stmt_, i);
+                if (last[i].isValid() && lastText[i].size() == len && memcmp(lastText[i].constData(), t, len) == 0) {
+                    row << last[i];
+                    continue;
+                }
+                lastText[i] = QByteArray(t, len);
+                last[i] = QVariant(QString::fromUtf8(t, len));
+                row << last[i];
+            } else {
+                row << st.value(i);
+            }
+        }
+        r.rows << std::move(row);
     }
     return r;
 }

@@ -60,6 +60,7 @@ public:
     QString declaredType(int i) const;
 
 private:
+    friend class Db;
     Db &db_;
     sqlite3_stmt *stmt_ = nullptr;
     bool done_ = false;

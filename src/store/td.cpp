@@ -200,10 +200,18 @@ Rows Td::archivosCP(const QString &titular, const QString &ver)
         "SUM(CPxArchivoProcesada<>0) AS Emitidas, "
         "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada=0) AS DisponiblesAnuladas, "
         "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada<>0) AS EmitidasAnuladas, "
-        "MIN(CPxArchivoCP) AS CBDesde, MAX(CPxArchivoCP) AS CBHasta "
-        "FROM CPxArchivo GROUP BY CPxArchivoArchivoCPID) c ON c.cid=ArchivosCP.ArchivoCPID ");
+        "MIN(CPxArchivoCP COLLATE BINARY) AS CBDesde, MAX(CPxArchivoCP COLLATE BINARY) AS CBHasta "
+        "FROM CPxArchivo %1GROUP BY CPxArchivoArchivoCPID) c ON c.cid=ArchivosCP.ArchivoCPID ");
     Params params;
     const bool todosTitulares = titular.isEmpty() || titular == QLatin1String("Todos");
+    // With one holder chosen only that holder's blanks are counted.
+    if (todosTitulares) {
+        sql = sql.arg(QString());
+    } else {
+        sql = sql.arg(QStringLiteral("WHERE CPxArchivoArchivoCPID IN (SELECT ArchivoCPID FROM ArchivosCP JOIN Titulares ON "
+                                     "ArchivoCPTitularID=TitularID WHERE TitularNombre=?) "));
+        params << titular;
+    }
     const bool todosVer = ver.isEmpty() || ver == QLatin1String("Todos");
     if (todosTitulares && todosVer) {
         sql += QStringLiteral("ORDER BY TitularNombre, ArchivoCPFecha");
