@@ -1,0 +1,829 @@
+// The waybill editor of the current form model: its derived values and look-ups (without
+// widgets), and the window's rules on a store built here: one file with one blank, a few
+// parties, places and grains, and waybills stored directly in CP.
+#include "support/testenv.h"
+
+#include "app/error.h"
+#include "waybill/editorcp.h"
+#include "waybill/ui/lookupcombo.h"
+#include "waybill/ui/tfnuevacpnueva.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tolvex;
+using namespace tolvex::test;
+
+namespace {
+
+QByteArray png()
+{
+    QImage img(8, 4, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+// The store every editor test starts from.
+struct Fixture {
+    TestEnv env;
+    qint64 titular = -1, archivo = -1, blanco = -1;
+    qint64 soja = -1, girasol = -1;
+    qint64 campo = -1, puerto = -1, otroPuerto = -1;
+
+    Fixture()
+    {
+        if (!env.open())
+            return;
+        Db &db = env.db();
+        titular = addTitular(db, QStringLiteral("Agro Sur SA"), QStringLiteral("30-70000000-7"));
+        env.ctx.nTitular = titular;
+        db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
+                               "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
+                {titular});
+        archivo = db.lastInsertId();
+        db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, "
+                               "CPxArchivoVENC, CPxArchivoImgCP, CPxArchivoImgCEE, CPxArchivoEstablecimiento) "
+                               "VALUES (?, '000012345678', '71234567890123', '31/12/2021', ?, ?, '0')"),
+                {archivo, png(), png()});
+        blanco = db.lastInsertId();
+        db.exec(QStringLiteral("INSERT INTO Intermediarios (IntermediarioNombre, IntermediarioCUIT) VALUES "
+                               "('Acopio Norte', '20-12345678-6'), ('Barraca \"El Sol\"', '30-11111111-1')"));
+        db.exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) VALUES "
+                               "('Juan Perez', '20-22222222-3', ' AB123CD ', 'ABC123 '), ('Sin Patentes', '20-33333333-4', NULL, NULL)"));
+        db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES ('Fletes SRL', '30-44444444-5')"));
+        db.exec(QStringLiteral("INSERT INTO Pagadores (PagadorNombre) VALUES ('Pagador Uno')"));
+        db.exec(QStringLiteral("UPDATE Granos SET GranoOcultar=1 WHERE GranoNombre='Girasol'"));
+        soja = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Soja'")).toLongLong();
+        girasol = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Girasol'")).toLongLong();
+        const qint64 loc = db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadProvinciaID=1 "
+                                                    "AND LocalidadAFIPID>0 LIMIT 1")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
+                               "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Campo La Loma', ?, ' 123 ', '01.001.0.00001/01')"),
+                {loc});
+        campo = db.lastInsertId();
+        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES ('Puerto Quequen', ?)"), {loc});
+        puerto = db.lastInsertId();
+        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES ('Puerto Rosario', ?)"), {loc});
+        otroPuerto = db.lastInsertId();
+    }
+
+    QString localidad() const
+    {
+        return env.td->db().scalar(QStringLiteral("SELECT LocalidadNombre FROM Procedencias JOIN Localidades ON "
+                                                  "ProcedenciaLocalidadID=LocalidadID WHERE ProcedenciaID=?"),
+                                   {campo}).toString();
+    }
+
+    // A stored waybill on the blank, with the columns given (others null).
+    qint64 guardarCP(const QVariantMap &cols)
+    {
+        QStringList names{QStringLiteral("CPArchivoID"), QStringLiteral("CPTitularID")};
+        QVariantList values{blanco, titular};
+        for (auto it = cols.begin(); it != cols.end(); ++it) {
+            names << it.key();
+            values << it.value();
+        }
+        env.db().exec(QStringLiteral("INSERT INTO CP (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                      values);
+        return env.db().lastInsertId();
+    }
+
+    std::unique_ptr<TFNuevaCPNueva> editor(qint64 correccion = 0)
+    {
+        auto ed = std::make_unique<TFNuevaCPNueva>(env.ctx);
+        if (correccion) {
+            ed->setBlancos(blancoPorId(env.db(), blanco));
+            ed->setCorreccion(correccion);
+        } else {
+            ed->setBlancos(blancosDisponibles(env.db(), archivo));
+            ed->setArchivo(QStringLiteral("lote.pdf"));
+            ed->setCosecha(QStringLiteral("2021/2022"));
+        }
+        ed->FormShow();
+        return ed;
+    }
+};
+
+template <typename T> T *w(QWidget *ed, const char *name)
+{
+    T *x = ed->findChild<T *>(QLatin1String(name));
+    if (!x)
+        qFatal("missing control %s", name);
+    return x;
+}
+
+// Chooses an entry of a pick list the way closing its drop-down does.
+void elegir(QComboBox *c, const QString &texto)
+{
+    const int i = c->findText(texto);
+    QVERIFY2(i >= 0, qPrintable(texto));
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+QStringList items(QComboBox *c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+} // namespace
+
+class TestEditor : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- Logic without widgets ----
+    void pesoNeto_data();
+    void pesoNeto();
+    void campanas_data();
+    void campanas();
+    void ctg_data();
+    void ctg();
+    void teclaTarifa_data();
+    void teclaTarifa();
+    void buscarID();
+
+    // ---- The window ----
+    void apertura();
+    void eleccionDeParte();
+    void agregarDesdeLista();
+    void parteInexistente();
+    void pesosYPesada();
+    void flechasYFiltroDeTarifa();
+    void ctgAlSalir();
+    void correccionSinFecha();
+    void correccionCarga();
+    void copiaDeCP();
+    void granoOculto();
+    void agregarProcedencia();
+    void distancias();
+    void verificarDatosCTG();
+    void salirYTraza();
+};
+
+void TestEditor::pesoNeto_data()
+{
+    QTest::addColumn<QString>("bruto");
+    QTest::addColumn<QString>("tara");
+    QTest::addColumn<QString>("neto");
+    QTest::newRow("both") << "30000" << "12000" << "18000";
+    QTest::newRow("gross empty") << "" << "500" << "-500";
+    QTest::newRow("both empty") << "" << "" << "0";
+    QTest::newRow("tare empty") << "28000" << " " << "28000";
+}
+
+void TestEditor::pesoNeto()
+{
+    QFETCH(QString, bruto);
+    QFETCH(QString, tara);
+    QFETCH(QString, neto);
+    QCOMPARE(tolvex::pesoNeto(bruto, tara), neto);
+}
+
+void TestEditor::campanas_data()
+{
+    QTest::addColumn<QString>("cosecha");
+    QTest::addColumn<QString>("anterior");
+    QTest::addColumn<QString>("siguiente");
+    QTest::newRow("2021/2022") << "2021/2022" << "2020/2021" << "2022/2023";
+    QTest::newRow("across century") << "1999/2000" << "1998/1999" << "2000/2001";
+    QTest::newRow("unreadable stays") << "" << "" << "";
+}
+
+void TestEditor::campanas()
+{
+    QFETCH(QString, cosecha);
+    QFETCH(QString, anterior);
+    QFETCH(QString, siguiente);
+    QCOMPARE(campanaAnterior(cosecha), anterior);
+    QCOMPARE(campanaSiguiente(cosecha), siguiente);
+    // The proposal of the main window: December moves to the next campaign.
+    QCOMPARE(campanaActual(QDate(2021, 1, 10)), QStringLiteral("2020/2021"));
+    QCOMPARE(campanaActual(QDate(2021, 11, 30)), QStringLiteral("2020/2021"));
+    QCOMPARE(campanaActual(QDate(2021, 12, 1)), QStringLiteral("2021/2022"));
+}
+
+void TestEditor::ctg_data()
+{
+    QTest::addColumn<QString>("ctg");
+    QTest::addColumn<bool>("valido");
+    QTest::newRow("dotted 8 digits") << "10.234.567" << true;
+    QTest::newRow("8 digits") << "10234567" << true;
+    QTest::newRow("7 digits") << "1234567" << false;
+    QTest::newRow("9 digits") << "123456789" << false;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blanks only") << "   " << true;
+}
+
+void TestEditor::ctg()
+{
+    QFETCH(QString, ctg);
+    QFETCH(bool, valido);
+    QCOMPARE(ctgValido(ctg), valido);
+}
+
+void TestEditor::teclaTarifa_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("tecla");
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("digit") << "12" << "5" << true;
+    QTest::newRow("first separator") << "12" << "," << true;
+    QTest::newRow("second separator") << "12,5" << "," << false;
+    QTest::newRow("other separator") << "12" << "." << false;
+    QTest::newRow("letter") << "12" << "a" << false;
+    QTest::newRow("minus") << "" << "-" << false;
+    QTest::newRow("backspace") << "12,5" << "\b" << true;
+}
+
+void TestEditor::teclaTarifa()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, tecla);
+    QFETCH(bool, acepta);
+    QCOMPARE(aceptaTeclaTarifa(texto, tecla.at(0), QLatin1Char(',')), acepta);
+}
+
+void TestEditor::buscarID()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    const qint64 barraca = db.scalar(QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre LIKE 'Barraca%'")).toLongLong();
+    // A name with double quotes is found as typed; quotes never reach the SQL text.
+    QCOMPARE(BuscarID(db, QStringLiteral("Barraca \"El Sol\""), QStringLiteral("Intermediarios"),
+                      QStringLiteral("IntermediarioNombre"), QStringLiteral("IntermediarioID")),
+             barraca);
+    QCOMPARE(BuscarID(db, QStringLiteral("x\" OR 1=1 --"), QStringLiteral("Intermediarios"),
+                      QStringLiteral("IntermediarioNombre"), QStringLiteral("IntermediarioID")),
+             qint64(-1));
+    QCOMPARE(BuscarID(db, QString(), QStringLiteral("Intermediarios"), QStringLiteral("IntermediarioNombre"),
+                      QStringLiteral("IntermediarioID")),
+             qint64(-1));
+    // Grains the editor offers: hidden ones still have an AFIP code and are found.
+    QCOMPARE(BuscarID(db, QStringLiteral("Soja"), QStringLiteral("Granos"), QStringLiteral("GranoAFIPID>0 AND GranoNombre"),
+                      QStringLiteral("GranoID")),
+             f.soja);
+    QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Soja")), qint64(23));
+    QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Inexistente")), qint64(-1));
+    // Identifiers come from the program only.
+    QVERIFY_THROWS_EXCEPTION(Error, BuscarID(db, QStringLiteral("a"), QStringLiteral("Intermediarios;DROP"),
+                                             QStringLiteral("IntermediarioNombre"), QStringLiteral("IntermediarioID")));
+    QVERIFY_THROWS_EXCEPTION(Error, BuscarID(db, QStringLiteral("a"), QStringLiteral("Intermediarios"),
+                                             QStringLiteral("NoExiste"), QStringLiteral("IntermediarioID")));
+}
+
+void TestEditor::apertura()
+{
+    Fixture f;
+    auto ed = f.editor();
+    // One blank: one entry, selected, and the editor stands on it.
+    auto *num = w<QComboBox>(ed.get(), "cmbCPNumero");
+    QCOMPARE(items(num), QStringList{QStringLiteral("000012345678")});
+    QCOMPARE(num->currentIndex(), 0);
+    QCOMPARE(ed->blancoActual(), 0);
+    QCOMPARE(ed->valores().cpxArchivoID, f.blanco);
+    QCOMPARE(w<QLabel>(ed.get(), "lblArchivo")->text(), QStringLiteral("Archivo: lote.pdf"));
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Nueva Carta de Porte"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtTitular")->text(), QStringLiteral("Agro Sur SA"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Titular")->text(), QStringLiteral("30-70000000-7"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCosecha")->text(), QStringLiteral("2021/2022"));
+    QCOMPARE(w<QDateEdit>(ed.get(), "dtpFecha")->date(), QDate::currentDate());
+    QCOMPARE(f.env.ctx.editor.nCPActual, qint64(-1));
+    // Party lists: empty entry, names in order, "[Agregar...]"; grains without it, hidden ones out.
+    QCOMPARE(items(w<QComboBox>(ed.get(), "cmbIntermediario")),
+             (QStringList{QString(), QStringLiteral("Acopio Norte"), QStringLiteral("Barraca \"El Sol\""),
+                          QStringLiteral("[Agregar...]")}));
+    const QStringList granos = items(w<QComboBox>(ed.get(), "cmbGrano"));
+    QVERIFY(granos.contains(QStringLiteral("Soja")));
+    QVERIFY(!granos.contains(QStringLiteral("Girasol")));
+    QVERIFY(!granos.contains(QStringLiteral("[Agregar...]")));
+    QCOMPARE(granos.first(), QString());
+    QCOMPARE(items(w<QComboBox>(ed.get(), "cmbPagador")).last(), QStringLiteral("[Agregar...]"));
+    // Address look-ups end with "[Agregar...]" keyed -1.
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    QCOMPARE(proc->itemText(proc->count() - 1), QStringLiteral("[Agregar...]"));
+    proc->setCurrentIndex(proc->count() - 1);
+    QCOMPARE(proc->key().toLongLong(), qint64(-1));
+    // Contract pickers hidden, narrow window without tracing, "Productor No" hidden, no signature.
+    QVERIFY(w<QComboBox>(ed.get(), "cmbContrato")->isHidden());
+    QCOMPARE(ed->width(), 818);
+    QVERIFY(w<QCheckBox>(ed.get(), "chkProductor")->isHidden());
+    QVERIFY(!w<QCheckBox>(ed.get(), "chkFirma")->isEnabled());
+    QVERIFY(!w<QCheckBox>(ed.get(), "chkFirma")->isChecked());
+    QVERIFY(!w<QLineEdit>(ed.get(), "edtKgsEstimados")->isEnabled());
+}
+
+void TestEditor::eleccionDeParte()
+{
+    Fixture f;
+    auto ed = f.editor();
+    auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
+    auto *cuit = w<QLineEdit>(ed.get(), "edtCUIT_Intermediario");
+    elegir(inter, QStringLiteral("Acopio Norte"));
+    QCOMPARE(cuit->text(), QStringLiteral("20-12345678-6"));
+    elegir(inter, QString());
+    QCOMPARE(cuit->text(), QString());
+
+    // The driver brings his plates, trimmed; one without plates empties them; none empties all.
+    auto *chofer = w<QComboBox>(ed.get(), "cmbChofer");
+    auto *camion = w<QLineEdit>(ed.get(), "edtCamion");
+    auto *acoplado = w<QLineEdit>(ed.get(), "edtAcoplado");
+    elegir(chofer, QStringLiteral("Juan Perez"));
+    QCOMPARE(camion->text(), QStringLiteral("AB123CD"));
+    QCOMPARE(acoplado->text(), QStringLiteral("ABC123"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Chofer")->text(), QStringLiteral("20-22222222-3"));
+    elegir(chofer, QStringLiteral("Sin Patentes"));
+    QCOMPARE(camion->text(), QString());
+    elegir(chofer, QStringLiteral("Juan Perez"));
+    elegir(chofer, QString());
+    QCOMPARE(camion->text(), QString());
+    QCOMPARE(acoplado->text(), QString());
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Chofer")->text(), QString());
+    QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+void TestEditor::agregarDesdeLista()
+{
+    Fixture f;
+    auto ed = f.editor();
+    QString caption;
+    bool conCUIT = false, conPatentes = true;
+    std::optional<DatosItem> respuesta;
+    ed->dialogoAgregaItem = [&](const QString &c, const DatosItem &, bool cuit, bool patentes) {
+        caption = c;
+        conCUIT = cuit;
+        conPatentes = patentes;
+        return respuesta;
+    };
+    auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
+    auto *cuit = w<QLineEdit>(ed.get(), "edtCUIT_Intermediario");
+    const int antes = f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Intermediarios")).toInt();
+
+    // Cancelled: nothing stored, the list back on its empty entry.
+    elegir(inter, QStringLiteral("[Agregar...]"));
+    QCOMPARE(caption, QStringLiteral("Agregar Intermediario"));
+    QVERIFY(conCUIT);
+    QVERIFY(!conPatentes);
+    QCOMPARE(inter->currentText(), QString());
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Intermediarios")).toInt(), antes);
+
+    // Accepted: the row is stored trimmed, chosen, and its CUIT shown.
+    DatosItem d;
+    d.nombre = QStringLiteral("  Cereales Oeste ");
+    d.cuit = QStringLiteral("20-55555555-0");
+    respuesta = d;
+    elegir(inter, QStringLiteral("[Agregar...]"));
+    QCOMPARE(inter->currentText(), QStringLiteral("Cereales Oeste"));
+    QCOMPARE(cuit->text(), QStringLiteral("20-55555555-0"));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT IntermediarioCUIT FROM Intermediarios WHERE IntermediarioNombre='Cereales Oeste'")).toString(),
+             QStringLiteral("20-55555555-0"));
+
+    // A driver's quick-add shows the plates and fills the editor's plate boxes.
+    DatosItem c;
+    c.nombre = QStringLiteral("Pedro Gomez");
+    c.cuit = QStringLiteral("20-66666666-1");
+    c.camion = QStringLiteral(" AA111BB ");
+    c.acoplado = QStringLiteral("CCC222");
+    respuesta = c;
+    elegir(w<QComboBox>(ed.get(), "cmbChofer"), QStringLiteral("[Agregar...]"));
+    QCOMPARE(caption, QStringLiteral("Agregar Chofer"));
+    QVERIFY(conPatentes);
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCamion")->text(), QStringLiteral("AA111BB"));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT ChoferCamion FROM Choferes WHERE ChoferNombre='Pedro Gomez'")).toString(),
+             QStringLiteral("AA111BB"));
+
+    // Lists without CUIT: the freight payer stores its name only.
+    DatosItem p;
+    p.nombre = QStringLiteral("Pagador Dos");
+    respuesta = p;
+    elegir(w<QComboBox>(ed.get(), "cmbPagador"), QStringLiteral("[Agregar...]"));
+    QCOMPARE(caption, QStringLiteral("Agregar Pagador del Flete"));
+    QVERIFY(!conCUIT);
+    QCOMPARE(w<QComboBox>(ed.get(), "cmbPagador")->currentText(), QStringLiteral("Pagador Dos"));
+    QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+void TestEditor::parteInexistente()
+{
+    Fixture f;
+    auto ed = f.editor();
+    DatosItem propuesto;
+    int dialogos = 0;
+    ed->dialogoAgregaItem = [&](const QString &, const DatosItem &p, bool, bool) -> std::optional<DatosItem> {
+        ++dialogos;
+        propuesto = p;
+        return std::nullopt;
+    };
+    auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
+    elegir(inter, QStringLiteral("Acopio Norte"));
+    // The party is deleted while the list still offers it.
+    f.env.db().exec(QStringLiteral("DELETE FROM Intermediarios WHERE IntermediarioNombre='Acopio Norte'"));
+    f.env.prompts.answer(false);
+    elegir(inter, QStringLiteral("Acopio Norte"));
+    QCOMPARE(f.env.prompts.shown.size(), 1);
+    QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Atencíón"));
+    QCOMPARE(f.env.prompts.shown.first().text, QStringLiteral("El Intermediario \"Acopio Norte\" no existe, desea agregarlo?"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QString());
+    QCOMPARE(dialogos, 0);
+    // Yes opens the quick-add with the name proposed.
+    f.env.prompts.answer(true);
+    elegir(inter, QStringLiteral("Acopio Norte"));
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(propuesto.nombre, QStringLiteral("Acopio Norte"));
+}
+
+void TestEditor::pesosYPesada()
+{
+    Fixture f;
+    auto ed = f.editor();
+    auto *bruto = w<QLineEdit>(ed.get(), "edtPesoBruto");
+    auto *tara = w<QLineEdit>(ed.get(), "edtPesoTara");
+    auto *neto = w<QLineEdit>(ed.get(), "edtPesoNeto");
+    auto *kgs = w<QLineEdit>(ed.get(), "edtKgsEstimados");
+    auto *pesada = w<QCheckBox>(ed.get(), "chkPesada");
+    bruto->setText(QStringLiteral("30000"));
+    tara->setText(QStringLiteral("12000"));
+    QCOMPARE(neto->text(), QStringLiteral("18000"));
+    bruto->clear();
+    tara->setText(QStringLiteral("500"));
+    QCOMPARE(neto->text(), QStringLiteral("-500"));
+    bruto->setText(QStringLiteral("30000"));
+
+    pesada->click();
+    QVERIFY(kgs->isEnabled());
+    for (QLineEdit *e : {bruto, tara, neto}) {
+        QVERIFY(!e->isEnabled());
+        QCOMPARE(e->text(), QString());
+    }
+    kgs->setText(QStringLiteral("29000"));
+    pesada->click();
+    QVERIFY(!kgs->isEnabled());
+    QCOMPARE(kgs->text(), QString());
+    for (QLineEdit *e : {bruto, tara, neto})
+        QVERIFY(e->isEnabled());
+}
+
+void TestEditor::flechasYFiltroDeTarifa()
+{
+    Fixture f;
+    auto ed = f.editor();
+    auto *cos = w<QLineEdit>(ed.get(), "edtCosecha");
+    w<QToolButton>(ed.get(), "spbAnterior")->click();
+    QCOMPARE(cos->text(), QStringLiteral("2020/2021"));
+    w<QToolButton>(ed.get(), "spbSiguiente")->click();
+    w<QToolButton>(ed.get(), "spbSiguiente")->click();
+    QCOMPARE(cos->text(), QStringLiteral("2022/2023"));
+
+    // Typed keys: a second separator, letters and the minus sign are dropped.
+    const QString sep = QLocale::system().decimalPoint();
+    for (const char *name : {"edtTarifa", "edtTarRef"}) {
+        auto *e = w<QLineEdit>(ed.get(), name);
+        QTest::keyClicks(e, QStringLiteral("15") + sep + QStringLiteral("5") + sep + QStringLiteral("x-0"));
+        QCOMPARE(e->text(), QStringLiteral("15") + sep + QStringLiteral("50"));
+    }
+}
+
+void TestEditor::ctgAlSalir()
+{
+    Fixture f;
+    auto ed = f.editor();
+    auto *ctg = w<QLineEdit>(ed.get(), "edtCTG");
+    ctg->setText(QStringLiteral("10.234.567"));
+    ed->edtCTGExit();
+    ctg->clear();
+    ed->edtCTGExit();
+    QVERIFY(f.env.prompts.shown.isEmpty());
+    ctg->setText(QStringLiteral("1234567"));
+    ed->edtCTGExit();
+    QCOMPARE(f.env.prompts.shown.size(), 1);
+    QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Atención"));
+    QCOMPARE(f.env.prompts.shown.first().text, QStringLiteral("El CTG ingresado no tiene 8 dígitos"));
+    QCOMPARE(ctg->text(), QStringLiteral("1234567")); // nothing changed
+}
+
+void TestEditor::correccionSinFecha()
+{
+    Fixture f;
+    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
+                                   {QStringLiteral("CPCosecha"), QStringLiteral("2020/2021")}});
+    auto ed = f.editor(id);
+    QVERIFY(w<QCheckBox>(ed.get(), "chkSinFecha")->isChecked());
+    QVERIFY(!w<QDateEdit>(ed.get(), "dtpFecha")->isEnabled());
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Corregir Carta de Porte"));
+    QCOMPARE(w<QLabel>(ed.get(), "lblArchivo")->text(), QStringLiteral("Corrección de Carta de Porte"));
+}
+
+void TestEditor::correccionCarga()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    const qint64 inter = db.scalar(QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre='Acopio Norte'")).toLongLong();
+    const qint64 chofer = db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
+    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
+                                   {QStringLiteral("CPFechaCarga"), QStringLiteral("2021-06-15")},
+                                   {QStringLiteral("CPCTG"), QStringLiteral("10234567")},
+                                   {QStringLiteral("CPIntermediarioID"), inter},
+                                   {QStringLiteral("CPRemitenteID"), 999}, // a party deleted since
+                                   {QStringLiteral("CPChoferID"), chofer},
+                                   {QStringLiteral("CPCamionID"), QStringLiteral("XYZ789")},
+                                   {QStringLiteral("CPGranoID"), f.soja},
+                                   {QStringLiteral("CPCosecha"), QStringLiteral("2020/2021")},
+                                   {QStringLiteral("CPContrato"), QStringLiteral("C-1")},
+                                   {QStringLiteral("CPBruto"), 30000}, {QStringLiteral("CPTara"), 12000},
+                                   {QStringLiteral("CPNeto"), 18000}, {QStringLiteral("CPCalidad"), 1},
+                                   {QStringLiteral("CPProcedenciaID"), f.campo},
+                                   {QStringLiteral("CPEstablecimiento"), QStringLiteral("77")},
+                                   {QStringLiteral("CPLugarDestinoID"), f.puerto},
+                                   {QStringLiteral("CPKm"), 300}, {QStringLiteral("CPTarifa"), 1500.5},
+                                   {QStringLiteral("CPTarifaReferencia"), 0},
+                                   {QStringLiteral("CPCupoStaFeNumero"), QStringLiteral("Q-9")},
+                                   {QStringLiteral("CPObservaciones"), QStringLiteral("obs")}});
+    auto ed = f.editor(id);
+    QCOMPARE(f.env.ctx.editor.nCPActual, id);
+    auto *num = w<QComboBox>(ed.get(), "cmbCPNumero");
+    QCOMPARE(items(num), QStringList{QStringLiteral("000012345678")});
+    QVERIFY(!num->isEnabled());
+    QVERIFY(!w<QPushButton>(ed.get(), "butCopiarCP")->isEnabled());
+    const ValoresCP v = ed->valores();
+    QCOMPARE(v.edtCTG, QStringLiteral("10234567"));
+    QCOMPARE(v.dtpFecha, QDate(2021, 6, 15));
+    QVERIFY(!v.chkSinFecha);
+    QCOMPARE(v.parte(Parte::Intermediario).nombre, QStringLiteral("Acopio Norte"));
+    QCOMPARE(v.parte(Parte::Intermediario).cuit, QStringLiteral("20-12345678-6"));
+    QCOMPARE(v.parte(Parte::RemitenteComercial).nombre, QString());
+    QCOMPARE(v.parte(Parte::Chofer).nombre, QStringLiteral("Juan Perez"));
+    QCOMPARE(v.edtCamion, QStringLiteral("XYZ789")); // the stored plate, not the driver's
+    QCOMPARE(v.cmbGrano, QStringLiteral("Soja"));
+    QCOMPARE(v.edtCosecha, QStringLiteral("2020/2021"));
+    QCOMPARE(v.edtContrato, QStringLiteral("C-1"));
+    QCOMPARE(v.edtPesoNeto, QStringLiteral("18000"));
+    QVERIFY(!v.rbtConforme && !v.rbtCondicional);
+    QCOMPARE(v.memProcedencia, QStringLiteral("Campo La Loma"));
+    QCOMPARE(v.edtProcedenciaLocalidad, f.localidad());
+    QCOMPARE(v.edtProcedenciaEstablecimiento, QStringLiteral("77"));
+    QCOMPARE(f.env.ctx.editor.sRENSPA, QStringLiteral("01.001.0.00001/01"));
+    QCOMPARE(v.destinoKey, std::optional<qint64>(f.puerto));
+    QCOMPARE(v.edtKm, QStringLiteral("300"));
+    QCOMPARE(v.edtTarifa, QLocale::system().toString(1500.5, 'f', 2).remove(QLocale::system().groupSeparator()));
+    QCOMPARE(v.edtTarRef, QString());
+    QCOMPARE(f.env.ctx.editor.sCupoNumero, QStringLiteral("Q-9"));
+    QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+void TestEditor::copiaDeCP()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    const qint64 chofer = db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
+    const qint64 trans = db.scalar(QStringLiteral("SELECT TransportistaID FROM Transportistas")).toLongLong();
+    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000099999999")},
+                                   {QStringLiteral("CPFechaCarga"), QStringLiteral("2021-03-02")},
+                                   {QStringLiteral("CPCTG"), QStringLiteral("10234567")},
+                                   {QStringLiteral("CPTransportistaID"), trans},
+                                   {QStringLiteral("CPChoferID"), chofer},
+                                   {QStringLiteral("CPCamionID"), QStringLiteral("XYZ789")},
+                                   {QStringLiteral("CPGranoID"), f.soja},
+                                   {QStringLiteral("CPPesadaDestino"), 1},
+                                   {QStringLiteral("CPKgEstimado"), 25000},
+                                   {QStringLiteral("CPLugarDestinoID"), f.puerto}});
+    auto ed = f.editor();
+    w<QLineEdit>(ed.get(), "edtPesoBruto")->setText(QStringLiteral("31000"));
+    QString titularPedido;
+    ed->dialogoElegirCP = [&](const QString &titular) -> std::optional<qint64> {
+        titularPedido = titular;
+        return id;
+    };
+    w<QPushButton>(ed.get(), "butCopiarCP")->click();
+    QCOMPARE(titularPedido, QStringLiteral("Agro Sur SA"));
+    const ValoresCP v = ed->valores();
+    QCOMPARE(v.cmbCPNumero, QStringLiteral("000012345678")); // the new waybill's number
+    QCOMPARE(v.cpxArchivoID, f.blanco);
+    QCOMPARE(v.edtCTG, QString());
+    QCOMPARE(v.dtpFecha, QDate(2021, 3, 2));
+    QCOMPARE(v.parte(Parte::Transportista).nombre, QStringLiteral("Fletes SRL"));
+    QCOMPARE(v.parte(Parte::Chofer).nombre, QString());
+    QCOMPARE(v.edtCamion, QString());
+    QCOMPARE(v.edtPesoBruto, QStringLiteral("31000"));
+    QVERIFY(!v.chkPesada);
+    QCOMPARE(v.edtKgsEstimados, QString());
+    QCOMPARE(v.cmbGrano, QStringLiteral("Soja"));
+    QCOMPARE(v.memDestino, QStringLiteral("Puerto Quequen"));
+    QCOMPARE(f.env.ctx.editor.nCPActual, qint64(-1));
+}
+
+void TestEditor::granoOculto()
+{
+    Fixture f;
+    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
+                                   {QStringLiteral("CPGranoID"), f.girasol}});
+    auto ed = f.editor(id);
+    QCOMPARE(f.env.prompts.shown.size(), 1);
+    QCOMPARE(f.env.prompts.shown.first().icon, Icon::Information);
+    QCOMPARE(f.env.prompts.shown.first().text,
+             QStringLiteral("Por favor seleccione en Grano/Especie el valor correspondiente a \"Girasol\""));
+    QCOMPARE(w<QTabWidget>(ed.get(), "pagCP")->currentIndex(), 1);
+    QCOMPARE(ed->valores().cmbGrano, QString());
+}
+
+void TestEditor::agregarProcedencia()
+{
+    Fixture f;
+    auto ed = f.editor();
+    Db &db = f.env.db();
+    const qint64 loc = db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadAFIPID>0 LIMIT 1")).toLongLong();
+    QString caption;
+    bool conEst = false;
+    std::optional<DatosDireccion> respuesta;
+    ed->dialogoAgregaDireccion = [&](const QString &c, bool est) {
+        caption = c;
+        conEst = est;
+        return respuesta;
+    };
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    const int antes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Procedencias")).toInt();
+
+    // Cancelled: nothing stored, the origin boxes emptied.
+    proc->setKey(-1);
+    ed->cmbDireccionProcedenciaQCloseUp();
+    QCOMPARE(caption, QStringLiteral("Agregar Procedencia"));
+    QVERIFY(conEst);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Procedencias")).toInt(), antes);
+    QCOMPARE(w<QPlainTextEdit>(ed.get(), "memProcedencia")->toPlainText(), QString());
+
+    DatosDireccion d;
+    d.direccion = QStringLiteral("Ruta 8 km 400 ");
+    d.localidadID = loc;
+    d.localidad = QStringLiteral("LOC");
+    d.provincia = QStringLiteral("PROV");
+    d.establecimiento = QStringLiteral(" 55 ");
+    d.renspa = QStringLiteral(" 22.333.4.55555/00 ");
+    respuesta = d;
+    proc->setKey(-1);
+    ed->cmbDireccionProcedenciaQCloseUp();
+    const Rows r = db.query(QStringLiteral("SELECT ProcedenciaID, ProcedenciaDireccion, ProcedenciaEstablecimiento, "
+                                           "ProcedenciaRENSPA, ProcedenciaLocalidadID FROM Procedencias WHERE ProcedenciaID>?"),
+                            {f.campo});
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.rows[0][1].toString(), QStringLiteral("Ruta 8 km 400"));
+    QCOMPARE(r.rows[0][2].toString(), QStringLiteral("55"));
+    QCOMPARE(r.rows[0][3].toString(), QStringLiteral("22.333.4.55555/00"));
+    QCOMPARE(r.rows[0][4].toLongLong(), loc);
+    QCOMPARE(proc->key().toLongLong(), r.rows[0][0].toLongLong());
+    QCOMPARE(proc->currentText(), QStringLiteral("Ruta 8 km 400"));
+    QCOMPARE(w<QPlainTextEdit>(ed.get(), "memProcedencia")->toPlainText(), QStringLiteral("Ruta 8 km 400"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtProcedenciaEstablecimiento")->text(), QStringLiteral("55"));
+    QCOMPARE(f.env.ctx.editor.sRENSPA, QStringLiteral("22.333.4.55555/00"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Procedencias WHERE ProcedenciaDireccion LIKE '>>%'")).toInt(), 0);
+
+    // The same for a destination place, without establishment.
+    DatosDireccion dd;
+    dd.direccion = QStringLiteral("Planta \"Norte\"");
+    respuesta = dd;
+    auto *dest = w<LookupCombo>(ed.get(), "cmbDireccionDestinoQ");
+    dest->setKey(-1);
+    ed->cmbDireccionDestinoQCloseUp();
+    QCOMPARE(caption, QStringLiteral("Agregar Destino"));
+    QVERIFY(!conEst);
+    QCOMPARE(dest->currentText(), QStringLiteral("Planta \"Norte\""));
+    QVERIFY(db.scalar(QStringLiteral("SELECT LugarDestinoLocalidadID FROM LugaresDestino WHERE LugarDestinoNombre=?"),
+                      {dd.direccion}).isNull());
+}
+
+void TestEditor::distancias()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    db.exec(QStringLiteral("UPDATE Estado SET EstadoDistancias=1"));
+    agregarDistancia(db, f.campo, f.puerto, 350);
+    auto ed = f.editor();
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    auto *dest = w<LookupCombo>(ed.get(), "cmbDireccionDestinoQ");
+    auto *km = w<QLineEdit>(ed.get(), "edtKm");
+
+    // Leaving the km box with one place missing asks nothing.
+    km->setText(QStringLiteral("420"));
+    proc->setKey(f.campo);
+    ed->cmbDireccionProcedenciaQCloseUp();
+    ed->edtKmExit();
+    QVERIFY(f.env.prompts.shown.isEmpty());
+    km->clear();
+
+    dest->setKey(f.puerto);
+    ed->cmbDireccionDestinoQCloseUp();
+    QCOMPARE(km->text(), QStringLiteral("350"));
+    QCOMPARE(ed->BuscarDistancia(), 350);
+    // A filled box is left alone.
+    km->setText(QStringLiteral("100"));
+    ed->cmbDireccionProcedenciaQCloseUp();
+    QCOMPARE(km->text(), QStringLiteral("100"));
+    ed->edtKmExit(); // recorded pair: no question
+    QVERIFY(f.env.prompts.shown.isEmpty());
+
+    // An unrecorded pair is offered for recording.
+    dest->setKey(f.otroPuerto);
+    ed->cmbDireccionDestinoQCloseUp();
+    km->setText(QStringLiteral("420"));
+    f.env.prompts.answer(true);
+    ed->edtKmExit();
+    QCOMPARE(f.env.prompts.shown.size(), 1);
+    QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Tabla de distancias"));
+    QCOMPARE(f.env.prompts.shown.first().text,
+             QStringLiteral("La distancia de 420 km entre Campo La Loma y Puerto Rosario no se encuentra registrada en la "
+                            "Tabla de distancias, ¿Desea agregarla?"));
+    QCOMPARE(BuscarDistancia(db, f.campo, f.otroPuerto), 420);
+
+    // With the flag off nothing is filled or asked.
+    db.exec(QStringLiteral("UPDATE Estado SET EstadoDistancias=0"));
+    f.env.prompts.clear();
+    km->clear();
+    dest->setKey(f.puerto);
+    ed->cmbDireccionDestinoQCloseUp();
+    QCOMPARE(km->text(), QString());
+    km->setText(QStringLiteral("999"));
+    ed->edtKmExit();
+    QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+void TestEditor::verificarDatosCTG()
+{
+    Fixture f;
+    auto ed = f.editor();
+    QVERIFY(!ed->VerificarDatosCTG());
+    QCOMPARE(f.env.prompts.shown.size(), 1);
+    QCOMPARE(f.env.prompts.shown.first().icon, Icon::Warning);
+    QCOMPARE(f.env.prompts.shown.first().text,
+             QStringLiteral("Atención, faltan los siguientes datos:\r 1-DATOS TRASLADO - CUIT Destinatario"
+                            "\r 1-DATOS TRASLADO - CUIT Destino\r 1-DATOS TRASLADO - CUIT Transportista"
+                            "\r 2-DATOS GRANOS - Grano/Especie\r 2-DATOS GRANOS - Kgs. estimados o Peso Bruto"
+                            "\r 2-DATOS GRANOS - Localidad\r 3-DESTINO - Localidad"
+                            "\r 4-DATOS TRANSPORTE - Camión (patente)\r 4-DATOS TRANSPORTE - Km a recorrer"
+                            "\r\rDebe completarlos para poder solicitar el CTG"));
+    // Everything present: no message.
+    ValoresCP v;
+    v.parte(Parte::Destinatario).cuit = v.parte(Parte::Destino).cuit = v.parte(Parte::Transportista).cuit =
+        QStringLiteral("30-44444444-5");
+    v.cmbGrano = QStringLiteral("Soja");
+    v.edtKgsEstimados = QStringLiteral("1");
+    v.edtProcedenciaLocalidad = v.edtLocalidadDestino = QStringLiteral("X");
+    v.edtCamion = QStringLiteral("AB123CD");
+    v.edtKm = QStringLiteral("10");
+    QCOMPARE(faltantesCTG(v), QString());
+}
+
+void TestEditor::salirYTraza()
+{
+    Fixture f;
+    f.env.ctx.trazaWS = true;
+    auto ed = f.editor();
+    QCOMPARE(ed->width(), 1300);
+    auto *mws = w<QPlainTextEdit>(ed.get(), "mWS");
+    QCOMPARE(mws->toPlainText(), QStringLiteral("Titular: Agro Sur SA\nCUIT: 30-70000000-7"));
+
+    const QString ruta = f.env.dataDir() + QStringLiteral("traza.txt");
+    f.env.prompts.answer(ruta);
+    w<QPushButton>(ed.get(), "butErrorWS")->click();
+    QCOMPARE(f.env.prompts.shown.size(), 2);
+    const Shown &dlg = f.env.prompts.shown.at(0);
+    QCOMPARE(dlg.kind, QStringLiteral("save"));
+    QCOMPARE(dlg.title, QStringLiteral("Guardar reporte de depuración de WSCTG"));
+    QCOMPARE(dlg.dialog.filter, QStringLiteral("Archivos de texto (*.txt)|*.txt"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{12}\\.TXT$")).match(dlg.dialog.fileName).hasMatch());
+    QCOMPARE(f.env.prompts.shown.at(1).text, QStringLiteral("Se ha guardado el reporte."));
+    QFile file(ruta);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Titular: Agro Sur SA\r\nCUIT: 30-70000000-7\r\n"));
+
+    // Leaving asks; No keeps the editor open.
+    f.env.prompts.clear();
+    ed->show();
+    f.env.prompts.answer(false);
+    w<QPushButton>(ed.get(), "butSalir")->click();
+    QCOMPARE(f.env.prompts.lastText(), QStringLiteral("¿Desea salir sin emitir la Carta de Porte?"));
+    QVERIFY(ed->isVisible());
+    f.env.prompts.answer(true);
+    w<QPushButton>(ed.get(), "butSalir")->click();
+    QVERIFY(!ed->isVisible());
+    QCOMPARE(ed->result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(TestEditor)
+#include "test_editor.moc"
