@@ -250,6 +250,8 @@ void TFNuevaCPNueva::construir()
     connect(pagCP_, &QTabWidget::currentChanged, this, &TFNuevaCPNueva::pagCPChange);
     connect(butCopiarCP_, &QPushButton::clicked, this, &TFNuevaCPNueva::butCopiarCPClick);
     connect(butSalir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butSalirClick);
+    connect(butEmitir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butEmitirClick);
+    connect(butVistaPrevia_, &QPushButton::clicked, this, &TFNuevaCPNueva::butVistaPreviaClick);
     connect(butErrorWS_, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
     connect(cmbDireccionProcedenciaQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
     connect(cmbDireccionDestinoQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);

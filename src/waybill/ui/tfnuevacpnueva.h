@@ -8,11 +8,13 @@
 #include "store/db.h"
 #include "waybill/datosdialogos.h"
 #include "waybill/editorcp.h"
+#include "waybill/emisioncp.h"
 #include "waybill/valorescp.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -68,6 +70,10 @@ public:
         dialogoAgregaDireccion;
     // The waybill picker for "Copiar CP": the chosen CPID, nullopt when cancelled.
     std::function<std::optional<qint64>(const QString &titular)> dialogoElegirCP;
+    // The preview of the four copies (zoom and page navigation).
+    std::function<void(const ReporteCP &rep, const DatosCP &datos)> dialogoVistaPrevia;
+    // Issuing of this editor; its layouts keep the long-name font while the editor lives.
+    EmisionCP &emision();
 
 public slots:
     void FormShow();
@@ -98,8 +104,10 @@ public slots:
     void butErrorWSClick();
     void recalcularNeto();
 
-    // Issuing (butEmitirClick, butVistaPreviaClick, GrabarCP) is added by the issuing code; the
-    // buttons butEmitir and butVistaPrevia are left unconnected here.
+    // Issuing and preview (tfnuevacpnuevaemision.cpp): the checks, questions, files and store
+    // run in EmisionCP; issuing closes the editor once the waybill is written and stored.
+    void butEmitirClick();
+    void butVistaPreviaClick();
 
 public:
     // Widgets by list (index Lista), for the issuing and request code.
@@ -124,6 +132,7 @@ private:
     Db &db();
 
     AppContext &ctx_;
+    std::unique_ptr<EmisionCP> emision_;
     Rows blancos_;
     int blancoActual_ = -1;
     qint64 tag_ = 0;

@@ -1,0 +1,43 @@
+#pragma once
+// The preview of the four waybill copies: zoom and page navigation only (no printing, export,
+// editing or full screen). Pages are drawn by the same routine as the PDF.
+#include "waybill/rendercp.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QScrollArea;
+class QComboBox;
+class QToolButton;
+
+namespace tolvex {
+
+class TFVistaPreviaCP : public QDialog {
+    Q_OBJECT
+public:
+    // One page per copy title, HOJA_TITULO set for each.
+    TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent = nullptr);
+
+    int pagina() const { return pagina_; }
+    int paginas() const { return titulos_.size(); }
+    double zoom() const { return zoom_; }
+    void irAPagina(int i);
+    void setZoom(double factor);
+
+private:
+    void mostrar();
+
+    ReporteCP rep_;
+    DatosCP datos_;
+    QStringList titulos_;
+    int pagina_ = 0;
+    double zoom_ = 1.0;
+    QScrollArea *area_;
+    QLabel *hoja_;
+    QLabel *lblPagina_;
+    QComboBox *cmbZoom_;
+    QToolButton *butPrimera_, *butAnterior_, *butSiguiente_, *butUltima_;
+};
+
+} // namespace tolvex
