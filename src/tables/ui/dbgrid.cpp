@@ -301,10 +301,18 @@ GridLayout DbGrid::columns() const
 
 void DbGrid::setRowColor(RowColor f) { model_->rowColor_ = std::move(f); }
 
+void DbGrid::keepLayout(const std::function<void()> &reset)
+{
+    // A model reset forgets the widths and hidden columns of the view: carry them over.
+    const GridLayout cur = columns();
+    reset();
+    model_->cols_ = cur;
+    applyColumnGeometry();
+}
+
 void DbGrid::setRows(const Rows &rows)
 {
-    model_->setRows(rows);
-    applyColumnGeometry();
+    keepLayout([&] { model_->setRows(rows); });
     if (model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, firstVisibleColumn()));
     else
@@ -322,8 +330,7 @@ int DbGrid::firstVisibleColumn() const
 void DbGrid::requery(const Rows &rows)
 {
     const QVariant id = currentId();
-    model_->setRows(rows);
-    applyColumnGeometry();
+    keepLayout([&] { model_->setRows(rows); });
     if (!(id.isValid() && selectId(id)) && model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, firstVisibleColumn()));
     else if (model_->rowCount() == 0)
@@ -397,13 +404,11 @@ void DbGrid::OrdenarGrilla(int column)
         return;
     }
     const bool wasDesc = sortField_.compare(field, Qt::CaseInsensitive) == 0 && sortOrder_ == Qt::DescendingOrder;
-    const QVariant id = currentId();
     sortField_ = field;
     sortOrder_ = wasDesc ? Qt::AscendingOrder : Qt::DescendingOrder;
     horizontalHeader()->setSortIndicator(column, sortOrder_);
     const int src = currentSourceRow();
-    model_->sort(sortField_, sortOrder_);
-    applyColumnGeometry();
+    keepLayout([&] { model_->sort(sortField_, sortOrder_); });
     if (src >= 0)
         selectSourceRow(src);
 }

@@ -232,21 +232,13 @@ void TCustomDBGrid::butImportarClick()
         // The archive is unpacked into a scratch folder first: a file that is not a layout archive
         // leaves the current layouts in place.
         QDir().mkpath(ctx_.folders.temp);
-        const QString tmpZip = ctx_.folders.temp + QStringLiteral("tmp.zip");
         const QString scratch = ctx_.folders.temp + QStringLiteral("grdimport/");
         struct Cleanup {
-            QString zip, dir;
-            ~Cleanup()
-            {
-                QFile::remove(zip);
-                QDir(dir).removeRecursively();
-            }
-        } cleanup{tmpZip, scratch};
+            QString dir;
+            ~Cleanup() { QDir(dir).removeRecursively(); }
+        } cleanup{scratch};
         QDir(scratch).removeRecursively();
-        QFile::remove(tmpZip);
-        if (!QFile::copy(files.first(), tmpZip))
-            throw Error(QStringLiteral("No se pudo leer el archivo ") + QDir::toNativeSeparators(files.first()));
-        const QStringList names = extractLayouts(tmpZip, scratch);
+        const QStringList names = extractLayouts(files.first(), scratch);
 
         Td::BorrarArchivos(ctx_.folders.cpaux, QStringLiteral("*.ini"), false);
         Td::BorrarArchivos(ctx_.folders.cpaux, QStringLiteral("*.def"), false);
