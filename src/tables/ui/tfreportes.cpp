@@ -63,6 +63,7 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
                             this);
     panFiltro_->setObjectName(QStringLiteral("panFiltro"));
     panFiltro_->setWordWrap(true);
+    panFiltro_->setMinimumWidth(100);
     panFiltro_->hide();
     v->addWidget(panFiltro_);
 
@@ -86,6 +87,7 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
             return QStringLiteral(" ");
         return QLocale::system().toString(x.toDouble(), 'f', 2).remove(QLocale::system().groupSeparator());
     });
+    dbgReportes_->setMinimumWidth(100);
     v->addWidget(dbgReportes_, 1);
     for (int i = 0; i < cols.size(); ++i) {
         auto *e = new QLineEdit(filaFiltro_);
@@ -123,8 +125,6 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     connect(butExportar_, &QPushButton::clicked, this, &TFReportes::butExportarClick);
     connect(Seleccionar_, &QPushButton::clicked, this, &TFReportes::SeleccionarClick);
     connect(butCancelar_, &QPushButton::clicked, this, &QDialog::reject);
-
-    setWindowState(Qt::WindowMaximized);
 }
 
 void TFReportes::modoSeleccion(const QString &caption, const QString &titular, bool mostrarPanFiltro)
@@ -135,7 +135,6 @@ void TFReportes::modoSeleccion(const QString &caption, const QString &titular, b
     setFiltroLineaVisible(true);
     chkFiltroAvanzado_->setChecked(true);
     butExportar_->hide();
-    setWindowState(Qt::WindowNoState);
     panSeleccionar_->show();
     panReporte_->hide();
     panFiltro_->setVisible(mostrarPanFiltro);
@@ -149,6 +148,10 @@ void TFReportes::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!mostrado_) {
         mostrado_ = true;
+        if (enSeleccion())
+            resize(800, height());
+        else
+            setWindowState(Qt::WindowMaximized);
         FormShow();
     }
 }

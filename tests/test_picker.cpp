@@ -1,0 +1,272 @@
+// The waybill picker: its query over the valid issued waybills, its filters, the selection mode
+// and the chosen waybill handed back; and the main window's way into the editor through it.
+#include "support/testenv.h"
+
+#include "app/ui/tfmain.h"
+#include "tables/consultareportes.h"
+#include "tables/ui/dbgrid.h"
+#include "tables/ui/tfreportes.h"
+#include "waybill/ui/abrireditorcp.h"
+#include "waybill/ui/tfnuevacpnueva.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tolvex;
+using namespace tolvex::test;
+
+namespace {
+
+struct Fixture {
+    TestEnv env;
+    qint64 sur = -1, norte = -1, vacio = -1;
+    qint64 archivoSur = -1;
+    QList<qint64> blancos;                // of the holder "Agro Sur"
+    qint64 cp1 = -1, cp2 = -1, cpAnulada = -1, cpNorte = -1;
+
+    qint64 blanco(qint64 archivo, const QString &numero, int estado)
+    {
+        env.db().exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoEstado, "
+                                     "CPxArchivoProcesada, CPxArchivoImgCP) VALUES (?,?,?,1,X'89504E47')"),
+                      {archivo, numero, estado});
+        return env.db().lastInsertId();
+    }
+    qint64 archivo(qint64 titular, const QString &nombre)
+    {
+        env.db().exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPTitularID, ArchivoCPModelo) "
+                                     "VALUES (?,?,'201707')"),
+                      {nombre, titular});
+        return env.db().lastInsertId();
+    }
+    qint64 cp(qint64 titular, qint64 blanco, const QString &numero, const QString &fecha, const QString &cosecha,
+              const QString &ctg, const QString &grano)
+    {
+        const QVariant granoId = env.db().scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre=?"), {grano});
+        env.db().exec(QStringLiteral("INSERT INTO CP (CPTitularID, CPArchivoID, CPNumero, CPFechaCarga, CPCosecha, CPCTG, "
+                                     "CPGranoID, CPTarifa) VALUES (?,?,?,?,?,?,?,1500.5)"),
+                      {titular, blanco, numero, fecha, cosecha, ctg, granoId});
+        return env.db().lastInsertId();
+    }
+
+    Fixture()
+    {
+        if (!env.open())
+            return;
+        sur = addTitular(env.db(), QStringLiteral("Agro \"Sur\" SA"), QStringLiteral("30-70000000-7"));
+        norte = addTitular(env.db(), QStringLiteral("Norte SRL"), QStringLiteral("30-70000001-5"));
+        vacio = addTitular(env.db(), QStringLiteral("Sin Cartas SA"), QStringLiteral("30-70000002-3"));
+        env.ctx.nTitular = sur;
+        archivoSur = archivo(sur, QStringLiteral("sur.pdf"));
+        const qint64 archivoNorte = archivo(norte, QStringLiteral("norte.pdf"));
+        blancos << blanco(archivoSur, QStringLiteral("000000000001"), -1) << blanco(archivoSur, QStringLiteral("000000000002"), -1)
+                << blanco(archivoSur, QStringLiteral("000000000003"), 0);
+        const qint64 bn = blanco(archivoNorte, QStringLiteral("000000000009"), -1);
+        // Stored out of date order: the picker sorts by CPID, the report by date.
+        cp1 = cp(sur, blancos[0], QStringLiteral("000000000001"), QStringLiteral("2021-05-10"), QStringLiteral("2020/2021"),
+                 QStringLiteral("10000001"), QStringLiteral("Soja"));
+        cp2 = cp(sur, blancos[1], QStringLiteral("000000000002"), QStringLiteral("2021-01-05"), QStringLiteral("2021/2022"),
+                 QStringLiteral("10000002"), QStringLiteral("Maiz"));
+        cpAnulada = cp(sur, blancos[2], QStringLiteral("000000000003"), QStringLiteral("2021-02-01"),
+                       QStringLiteral("2020/2021"), QStringLiteral("10000003"), QStringLiteral("Soja"));
+        cpNorte = cp(norte, bn, QStringLiteral("000000000009"), QStringLiteral("2021-03-01"), QStringLiteral("2020/2021"),
+                     QStringLiteral("10000009"), QStringLiteral("Soja"));
+    }
+
+    QList<qint64> ids(const Rows &r) const
+    {
+        QList<qint64> l;
+        for (const auto &row : r.rows)
+            l << row.value(r.column(QStringLiteral("CPID"))).toLongLong();
+        return l;
+    }
+};
+
+using Ids = QList<qint64>;
+
+} // namespace
+
+class TestPicker : public QObject {
+    Q_OBJECT
+private slots:
+    void consulta_data();
+    void consulta();
+    void columnasYListas();
+    void seleccionEnVentana();
+    void sinCartas();
+    void lineaDeFiltro();
+    void editorDesdeLaVentanaPrincipal();
+};
+
+void TestPicker::consulta_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("selection: holder only, newest stored first") << "seleccion";
+    QTest::newRow("report: every holder by loading date") << "reporte";
+    QTest::newRow("campaign filter") << "campana";
+    QTest::newRow("grain and number filters") << "grano";
+    QTest::newRow("holder filter") << "titular";
+}
+
+void TestPicker::consulta()
+{
+    QFETCH(QString, caso);
+    Fixture f;
+    FiltrosReportes fl;
+    Ids esperado;
+    if (caso == QLatin1String("seleccion")) {
+        fl.seleccion = true;
+        fl.titularSeleccion = QStringLiteral("Agro \"Sur\" SA");
+        esperado = {f.cp2, f.cp1};
+    } else if (caso == QLatin1String("reporte")) {
+        esperado = {f.cp2, f.cpNorte, f.cp1};
+    } else if (caso == QLatin1String("campana")) {
+        fl.campana = QStringLiteral("2020/2021");
+        esperado = {f.cpNorte, f.cp1};
+    } else if (caso == QLatin1String("grano")) {
+        fl.grano = QStringLiteral("Soja");
+        fl.cp = QStringLiteral("000000000001");
+        esperado = {f.cp1};
+    } else {
+        fl.titular = QStringLiteral("Norte SRL");
+        esperado = {f.cpNorte};
+    }
+    const Rows r = consultaReportes(f.env.db(), fl);
+    QCOMPARE(f.ids(r), esperado); // a voided blank's waybill never appears
+    QCOMPARE(r.columns.size(), 45);
+}
+
+void TestPicker::columnasYListas()
+{
+    Fixture f;
+    const Rows r = reporteDeCP(f.env.db(), f.cp1);
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.value(0, QStringLiteral("Titular")).toString(), QStringLiteral("Agro \"Sur\" SA"));
+    QCOMPARE(r.value(0, QStringLiteral("Grano/Especie")).toString(), QStringLiteral("Soja"));
+    QCOMPARE(r.value(0, QStringLiteral("Campaña")).toString(), QStringLiteral("2020/2021"));
+    QCOMPARE(r.value(0, QStringLiteral("CPArchivoID")).toLongLong(), f.blancos[0]);
+    QCOMPARE(r.value(0, QStringLiteral("Declaración de calidad")).toString(), QStringLiteral("Condicional"));
+    // Every grid column is a column of the query.
+    for (const QString &c : columnasGrillaReportes())
+        QVERIFY2(r.hasColumn(c), qPrintable(c));
+    QCOMPARE(columnasGrillaReportes().size(), 40);
+    QCOMPARE(tituloColumnaReportes(QStringLiteral("CPNumero")), QStringLiteral("Número CP"));
+    QCOMPARE(valoresFiltroReportes(f.env.db(), QStringLiteral("cmbCampana")),
+             (QStringList{QStringLiteral("2021/2022"), QStringLiteral("2020/2021")}));
+    QCOMPARE(valoresFiltroReportes(f.env.db(), QStringLiteral("cmbTitular")).size(), 3);
+}
+
+void TestPicker::seleccionEnVentana()
+{
+    Fixture f;
+    TFReportes dlg(f.env.ctx);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"), true);
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Seleccione la carta de porte a corregir"));
+    QCOMPARE(dlg.width(), 800);
+    QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("panReporte"))->isHidden());
+    QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("butExportar"))->isHidden());
+    QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("panSeleccionar"))->isVisible());
+    QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("panFiltro"))->isVisible());
+    DbGrid *g = dlg.grilla();
+    QCOMPARE(g->rowCount(), 2);
+    QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Número CP"));
+    // Choosing the second row hands back that waybill and its row.
+    g->selectSourceRow(1);
+    auto *sel = dlg.findChild<QPushButton *>(QStringLiteral("Seleccionar"));
+    QVERIFY(sel->isEnabled());
+    sel->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.elegida(), std::optional<qint64>(f.cp1));
+    QCOMPARE(dlg.filaElegida().value(QStringLiteral("CPArchivoID")).toLongLong(), f.blancos[0]);
+}
+
+void TestPicker::sinCartas()
+{
+    Fixture f;
+    TFReportes dlg(f.env.ctx);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a copiar"), QStringLiteral("Sin Cartas SA"), false);
+    dlg.show();
+    QCOMPARE(dlg.grilla()->rowCount(), 0);
+    QVERIFY(!dlg.findChild<QPushButton *>(QStringLiteral("Seleccionar"))->isEnabled());
+    dlg.findChild<QPushButton *>(QStringLiteral("butCancelar"))->click();
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(!dlg.elegida());
+}
+
+void TestPicker::lineaDeFiltro()
+{
+    Fixture f;
+    TFReportes dlg(f.env.ctx);
+    dlg.show(); // report mode: every holder
+    QCOMPARE(dlg.grilla()->rowCount(), 3);
+    auto *avanzado = dlg.findChild<QCheckBox *>(QStringLiteral("chkFiltroAvanzado"));
+    QVERIFY(avanzado);
+    avanzado->click();
+    QVERIFY(dlg.findChild<QWidget *>(QStringLiteral("panFiltro"))->isVisible());
+    auto *ctg = dlg.findChild<QLineEdit *>(QStringLiteral("filtro_CTG"));
+    QVERIFY(ctg && ctg->isVisible());
+    ctg->setText(QStringLiteral("0009"));
+    QTest::keyClick(ctg, Qt::Key_Return);
+    QCOMPARE(dlg.grilla()->rowCount(), 1);
+    QCOMPARE(dlg.grilla()->currentValue(QStringLiteral("CPID")).toLongLong(), f.cpNorte);
+    // The report panel's lists filter the query itself.
+    avanzado->click();
+    QCOMPARE(dlg.grilla()->rowCount(), 3);
+    auto *camp = dlg.findChild<QComboBox *>(QStringLiteral("cmbCampana"));
+    QCOMPARE(camp->currentText(), QStringLiteral("[Todos]"));
+    camp->setCurrentText(QStringLiteral("2021/2022"));
+    dlg.findChild<QPushButton *>(QStringLiteral("butfiltrar"))->click();
+    QCOMPARE(dlg.grilla()->rowCount(), 1);
+}
+
+void TestPicker::editorDesdeLaVentanaPrincipal()
+{
+    Fixture f;
+    TFMain w(f.env.ctx);
+    // A correction opens the editor on the waybill's blank, in correction mode.
+    QString titulo, etiqueta, numero;
+    bool numeroActivo = true;
+    QTimer::singleShot(0, [&] {
+        auto *ed = qobject_cast<TFNuevaCPNueva *>(QApplication::activeModalWidget());
+        QVERIFY(ed);
+        titulo = ed->windowTitle();
+        etiqueta = ed->findChild<QLabel *>(QStringLiteral("lblArchivo"))->text();
+        auto *num = ed->findChild<QComboBox *>(QStringLiteral("cmbCPNumero"));
+        numero = num->currentText();
+        numeroActivo = num->isEnabled();
+        ed->reject();
+    });
+    TFMain::EditorRequest req;
+    req.cpxArchivoId = f.blancos[1];
+    req.archivoCPId = f.archivoSur;
+    req.modelo = QStringLiteral("201707");
+    req.cosecha = QStringLiteral("2021/2022");
+    req.cpidCorreccion = f.cp2;
+    abrirEditorCP(w, req);
+    QCOMPARE(titulo, QStringLiteral("Corregir Carta de Porte"));
+    QCOMPARE(etiqueta, QStringLiteral("Corrección de Carta de Porte"));
+    QCOMPARE(numero, QStringLiteral("000000000002"));
+    QVERIFY(!numeroActivo);
+    QCOMPARE(f.env.ctx.editor.nCPActual, f.cp2);
+
+    // The picker of the main window hands back the waybill and its blank.
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFReportes *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->findChild<QPushButton *>(QStringLiteral("Seleccionar"))->click();
+    });
+    const auto s = seleccionarCPReportes(w, {QStringLiteral("Seleccione la carta de porte a corregir"),
+                                             QStringLiteral("Agro \"Sur\" SA")});
+    QVERIFY(s);
+    QCOMPARE(s->cpId, f.cp2);
+    QCOMPARE(s->cpArchivoId, f.blancos[1]);
+}
+
+QTEST_MAIN(TestPicker)
+#include "test_picker.moc"
