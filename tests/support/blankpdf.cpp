@@ -1,3 +1,4 @@
+#define POINTERHOLDER_TRANSITION 4
 #include "support/blankpdf.h"
 
 #include <QFile>

@@ -1,0 +1,542 @@
+// Blank-waybill import: fixtures in the agency's format, read in process and stored, compared
+// with what the outside-tool chain reads from the same files.
+#include "app/cli.h"
+#include "import/importarcp.h"
+#include "import/lectorpdf.h"
+#include "import/leercodigobarras.h"
+#include "support/blankpdf.h"
+#include "support/herramientas.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <memory>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tolvex;
+using namespace tolvex::test;
+
+Q_DECLARE_METATYPE(tolvex::test::BlankPdf)
+Q_DECLARE_METATYPE(tolvex::Icon)
+
+namespace {
+
+const QString kTitular = QStringLiteral("Acopio del Sur S.A.");
+const QString kCuit = QStringLiteral("20-12345678-6");
+const QString kOtro = QStringLiteral("Granos del Norte S.R.L.");
+const QString kCuitOtro = QStringLiteral("30-71234567-1");
+const QString kCuitDesconocido = QStringLiteral("27234567891");
+
+const QString kConfirma = QStringLiteral("¿Confirma la importación de la carta de porte %1?");
+const QString kFinal = QStringLiteral("Importación del archivo %1 finalizada.");
+const QString kFallo =
+    QStringLiteral("No se pudo importar el archivo %1: %2. No se guardó ninguna Carta de Porte de ese archivo.");
+
+enum class Archivo { Generado, NoPdf, Truncado, Cifrado };
+
+// The pixels as grey levels, row by row (metadata such as a PNG's page offset left aside).
+QByteArray gris(const QImage &i)
+{
+    const QImage g = i.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray out = QByteArray::number(g.width()) + 'x' + QByteArray::number(g.height()) + ':';
+    for (int y = 0; y < g.height(); ++y)
+        out.append(reinterpret_cast<const char *>(g.constScanLine(y)), g.width());
+    return out;
+}
+
+QByteArray desdePng(const QVariant &v)
+{
+    QImage i;
+    i.loadFromData(v.toByteArray(), "PNG");
+    return gris(i);
+}
+
+struct Fixture {
+    TestEnv env;
+    qint64 titular = -1;
+    QStringList estados;
+
+    bool abrir()
+    {
+        if (!env.open())
+            return false;
+        titular = addTitular(env.db(), kTitular, kCuit);
+        addTitular(env.db(), kOtro, kCuitOtro);
+        return titular > 0;
+    }
+    QString ruta(const QString &nombre) const { return env.dataDir() + nombre; }
+    QString escribir(const BlankPdf &p, const QString &nombre = QStringLiteral("cp.pdf"))
+    {
+        const QString r = ruta(nombre);
+        return p.write(r) ? r : QString();
+    }
+    ImportarCP::Resultado importar(const QStringList &archivos)
+    {
+        ImportarCP imp(env.ctx);
+        imp.alEstado = [this](const QString &t) { estados << t; };
+        return imp.importar({titular, kTitular}, archivos);
+    }
+    int cuenta(const char *tabla)
+    {
+        return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
+    }
+    QStringList temp() const { return QDir(env.ctx.folders.temp).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+    void ensuciarTemp() const
+    {
+        QFile f(env.ctx.folders.temp + QStringLiteral("datos.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("de una importación anterior");
+    }
+};
+
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+    // One database for all cases (creating one costs a second); every case starts with no files.
+    std::unique_ptr<Fixture> fx;
+
+private slots:
+    void initTestCase()
+    {
+        for (const QString &c : {kCuit, kCuitOtro, kCuitDesconocido})
+            QVERIFY(Td::esCUIT(QString(c).remove(QLatin1Char('-'))));
+        fx = std::make_unique<Fixture>();
+        QVERIFY(fx->abrir());
+    }
+    void cleanupTestCase() { fx.reset(); }
+    void init()
+    {
+        fx->env.db().exec(QStringLiteral("DELETE FROM CPxArchivo"));
+        fx->env.db().exec(QStringLiteral("DELETE FROM ArchivosCP"));
+        fx->env.db().exec(QStringLiteral("UPDATE Estado SET EstadoTitular = ?"), {kTitular});
+        fx->env.prompts.clear();
+        fx->estados.clear();
+    }
+
+    // Every fixture through the whole procedure: the messages, the rows, the strips and TEMP.
+    void importar_data()
+    {
+        QTest::addColumn<int>("archivo");
+        QTest::addColumn<BlankPdf>("pdf");
+        QTest::addColumn<QStringList>("mensajes"); // after the confirmation; %1 is the file
+        QTest::addColumn<Icon>("icono");            // of the last message
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("establecimiento");
+
+        const BlankPdf base = [] {
+            BlankPdf p;
+            p.waybills = 2;
+            return p;
+        }();
+        auto con = [&](auto cambio) {
+            BlankPdf p = base;
+            cambio(p);
+            return p;
+        };
+        const QString r201707 = QStringLiteral("201707");
+        const QStringList ok{kFinal};
+        const int gen = int(Archivo::Generado);
+
+        QTest::newRow("8 páginas: filas de las páginas 1 y 5") << gen << base << ok << Icon::Information << 2 << r201707
+                                                                << "123456";
+        QTest::newRow("imagen máscara") << gen << con([](BlankPdf &p) { p.imagen = ImagenCodigo::Mascara; }) << ok
+                                        << Icon::Information << 2 << r201707 << "123456";
+        QTest::newRow("máscara con Decode invertido")
+            << gen << con([](BlankPdf &p) { p.imagen = ImagenCodigo::MascaraInvertida; }) << ok << Icon::Information
+            << 2 << r201707 << "123456";
+        QTest::newRow("12 páginas") << gen << con([](BlankPdf &p) { p.waybills = 3; }) << ok << Icon::Information << 3
+                                    << r201707 << "123456";
+        QTest::newRow("sin RENSPA: modelo anterior") << gen << con([](BlankPdf &p) { p.renspaLine = -1; }) << ok
+                                                     << Icon::Information << 2 << "" << "123456";
+        QTest::newRow("RENSPA pasada la línea 39") << gen << con([](BlankPdf &p) { p.renspaLine = 40; }) << ok
+                                                   << Icon::Information << 2 << "" << "123456";
+        QTest::newRow("establecimiento seguido de letras")
+            << gen << con([](BlankPdf &p) { p.establecimiento = QStringLiteral("1234AB"); }) << ok
+            << Icon::Information << 2 << r201707 << "0";
+        QTest::newRow("sin establecimiento") << gen << con([](BlankPdf &p) { p.establecimiento.clear(); }) << ok
+                                             << Icon::Information << 2 << r201707 << "0";
+
+        QTest::newRow("6 páginas") << gen << con([](BlankPdf &p) { p.pages = 6; })
+                                   << QStringList{QStringLiteral(
+                                          "Hay un problema con el archivo seleccionado, no se han encontrado 4 páginas "
+                                          "por Carta de Porte. No se puede procesar")}
+                                   << Icon::Warning << 0 << "" << "";
+        const QStringList modificado{QStringLiteral("El PDF ha sido modificado. No se puede procesar")};
+        QTest::newRow("productor modificado")
+            << gen << con([](BlankPdf &p) { p.producer = QStringLiteral("FPDF 1.53 (modificado)"); }) << modificado
+            << Icon::Warning << 0 << "" << "";
+        QTest::newRow("título antes del productor")
+            << gen << con([](BlankPdf &p) { p.title = QStringLiteral("Cartas de Porte"); }) << modificado
+            << Icon::Warning << 0 << "" << "";
+        const QStringList sinTitular{QStringLiteral("No hay titulares registrados para ese CUIT. Importación cancelada.")};
+        QTest::newRow("CUIT pasada la línea 39") << gen << con([](BlankPdf &p) { p.cuitLine = 42; }) << sinTitular
+                                                 << Icon::Warning << 0 << "" << "";
+        QTest::newRow("CUIT desconocido") << gen << con([](BlankPdf &p) { p.cuit = kCuitDesconocido; }) << sinTitular
+                                          << Icon::Warning << 0 << "" << "";
+        QTest::newRow("CUIT de otro titular")
+            << gen << con([](BlankPdf &p) { p.cuit = QString(kCuitOtro).remove(QLatin1Char('-')); })
+            << QStringList{QStringLiteral("La carta de porte seleccionada corresponde a un titular que no es el actual. "
+                                          "Seleccione el titular correcto y vuelva a importar. Importación cancelada.")}
+            << Icon::Warning << 0 << "" << "";
+        QTest::newRow("modelo viejo") << gen << con([](BlankPdf &p) { p.ceeViejo = QStringLiteral("1234"); })
+                                      << QStringList{QStringLiteral(
+                                             "El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar")}
+                                      << Icon::Warning << 0 << "" << "";
+        QTest::newRow("página 5 sin código: nada de ese archivo")
+            << gen << con([](BlankPdf &p) { p.waybills = 3, p.paginaSinCodigos = 5; })
+            << QStringList{kFallo.arg(QStringLiteral("%1"),
+                                      QStringLiteral("no se pudo leer el código de barras del número de la página 5"))}
+            << Icon::Error << 0 << "" << "";
+        QTest::newRow("página 1 sin imágenes")
+            << gen << con([](BlankPdf &p) { p.sinImagenes = true; })
+            << QStringList{kFallo.arg(QStringLiteral("%1"),
+                                      QStringLiteral("la página 1 no tiene las imágenes de los códigos de barra"))}
+            << Icon::Error << 0 << "" << "";
+        QTest::newRow("no es un PDF") << int(Archivo::NoPdf) << base
+                                      << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoNoPdf())}
+                                      << Icon::Error << 0 << "" << "";
+        QTest::newRow("PDF truncado") << int(Archivo::Truncado) << base
+                                      << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoNoPdf())}
+                                      << Icon::Error << 0 << "" << "";
+        QTest::newRow("PDF cifrado") << int(Archivo::Cifrado) << base
+                                     << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoCifrado())}
+                                     << Icon::Error << 0 << "" << "";
+    }
+
+    void importar()
+    {
+        QFETCH(int, archivo);
+        QFETCH(BlankPdf, pdf);
+        QFETCH(QStringList, mensajes);
+        QFETCH(Icon, icono);
+        QFETCH(int, filas);
+        QFETCH(QString, modelo);
+        QFETCH(QString, establecimiento);
+
+        Fixture &f = *fx;
+        QString ruta = f.escribir(pdf);
+        QVERIFY(!ruta.isEmpty());
+        QFile file(ruta);
+        switch (Archivo(archivo)) {
+        case Archivo::Generado: break;
+        case Archivo::NoPdf:
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Esto es un texto con nombre de PDF.\n");
+            file.close();
+            break;
+        case Archivo::Truncado: {
+            const QByteArray all = pdf.build();
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(all.left(all.size() / 3));
+            file.close();
+            break;
+        }
+        case Archivo::Cifrado: {
+            const QString plano = ruta;
+            ruta = f.ruta(QStringLiteral("cifrado.pdf"));
+            QVERIFY(cifrarPdf(plano, ruta));
+            break;
+        }
+        }
+        f.ensuciarTemp();
+        f.env.prompts.answer(true); // the confirmation
+
+        const auto r = f.importar({ruta});
+
+        QStringList esperados{kConfirma.arg(ruta)};
+        for (const QString &m : std::as_const(mensajes))
+            esperados << m.arg(ruta);
+        QCOMPARE(f.env.prompts.texts(), esperados);
+        QCOMPARE(f.env.prompts.shown.last().icon, icono);
+        QCOMPARE(f.env.prompts.shown.last().title, icono == Icon::Error ? QStringLiteral("Error") : QStringLiteral("Atención"));
+        QCOMPARE(r, filas ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.busyDepth, 0);
+        QCOMPARE(f.temp(), QStringList());
+        QCOMPARE(f.estados.value(0), QStringLiteral("Importando %1 - Extrayendo datos...").arg(ruta));
+        QCOMPARE(f.estados.last(), QString());
+        QCOMPARE(f.cuenta("ArchivosCP"), filas ? 1 : 0);
+        QCOMPARE(f.cuenta("CPxArchivo"), filas);
+        if (!filas)
+            return;
+
+        QStringList progreso;
+        for (int k = 0; k < filas; ++k)
+            progreso << QStringLiteral("Importando %1 - Extrayendo códigos de barra CP %2...").arg(ruta).arg(4 * k + 1);
+        QCOMPARE(f.estados.mid(1, filas), progreso);
+
+        const Rows a = f.env.db().query(QStringLiteral("SELECT * FROM ArchivosCP"));
+        QCOMPARE(a.value(0, QStringLiteral("ArchivoCPNombre")).toString(), QStringLiteral("cp.pdf"));
+        QCOMPARE(a.value(0, QStringLiteral("ArchivoCPTitularID")).toLongLong(), f.titular);
+        QCOMPARE(a.value(0, QStringLiteral("ArchivoCPModelo")).toString(), modelo);
+        QCOMPARE(a.value(0, QStringLiteral("ArchivoCPFecha")).toString().left(10),
+                 QDate::currentDate().toString(Qt::ISODate));
+        const Rows c = f.env.db().query(QStringLiteral("SELECT * FROM CPxArchivo ORDER BY CPxArchivoID"));
+        for (int k = 0; k < filas; ++k) {
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoArchivoCPID")), a.value(0, QStringLiteral("ArchivoCPID")));
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoCP")).toString(), pdf.numero(k));
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoCEE")).toString(), pdf.cee(k));
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoVENC")).toString(), QStringLiteral("31/12/2026"));
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoEstablecimiento")).toString(), establecimiento);
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoEstado")).toInt(), -1);
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoProcesada")).toInt(), 0);
+            // The strips as the page prints them: black bars on white, cut at (0, 9).
+            QCOMPARE(desdePng(c.value(k, QStringLiteral("CPxArchivoImgCP"))), gris(tiraEsperada(pdf.numero(k), true)));
+            QCOMPARE(desdePng(c.value(k, QStringLiteral("CPxArchivoImgCEE"))), gris(tiraEsperada(pdf.cee(k), false)));
+        }
+    }
+
+    // The in-process reading gives what the tool chain gives: the producer line, the page count,
+    // the text lines and, per waybill, the decoded texts and the strips pixel for pixel.
+    void comoLasHerramientas_data()
+    {
+        QTest::addColumn<BlankPdf>("pdf");
+        BlankPdf p;
+        p.waybills = 3;
+        QTest::newRow("gris de 1 bit") << p;
+        p.imagen = ImagenCodigo::Mascara;
+        QTest::newRow("máscara") << p;
+        p.establecimiento = QStringLiteral("98AB");
+        p.renspaLine = -1;
+        QTest::newRow("sin RENSPA, establecimiento con letras") << p;
+    }
+
+    void comoLasHerramientas()
+    {
+        QFETCH(BlankPdf, pdf);
+        Fixture &f = *fx;
+        const QString ruta = f.escribir(pdf);
+        const LecturaHerramientas h = leerConHerramientas(ruta, f.env.ctx.folders.temp);
+        if (!h.error.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("herramientas no disponibles: ") + h.error));
+
+        LectorPdf l(ruta);
+        QCOMPARE(l.paginas(), h.paginas);
+        QVERIFY(l.productorEs(QStringLiteral("FPDF 1.53")));
+        QCOMPARE(h.primeraLineaInfo.simplified(), QStringLiteral("Producer: FPDF 1.53"));
+        QCOMPARE(l.lineasTexto(int(h.lineas.size()) + 5), h.lineas);
+        QCOMPARE(h.filas.size(), pdf.waybills);
+
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({ruta}), ImportarCP::Resultado::Completo);
+        const Rows c = f.env.db().query(QStringLiteral("SELECT * FROM CPxArchivo ORDER BY CPxArchivoID"));
+        QCOMPARE(c.size(), h.filas.size());
+        for (int k = 0; k < c.size(); ++k) {
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoCP")).toString(), h.filas[k].numero);
+            QCOMPARE(c.value(k, QStringLiteral("CPxArchivoCEE")).toString(), h.filas[k].cee);
+            QCOMPARE(desdePng(c.value(k, QStringLiteral("CPxArchivoImgCP"))), gris(h.filas[k].tiraNumero));
+            QCOMPARE(desdePng(c.value(k, QStringLiteral("CPxArchivoImgCEE"))), gris(h.filas[k].tiraCEE));
+        }
+        QCOMPARE(EscanearTexto(l.lineasTexto(39)).establecimiento,
+                 c.value(0, QStringLiteral("CPxArchivoEstablecimiento")).toString());
+    }
+
+    void duplicado_data()
+    {
+        QTest::addColumn<bool>("continuar");
+        QTest::newRow("Sí guarda un segundo archivo") << true;
+        QTest::newRow("No termina sin guardar") << false;
+    }
+
+    void duplicado()
+    {
+        QFETCH(bool, continuar);
+        Fixture &f = *fx;
+        BlankPdf p;
+        p.waybills = 2;
+        const QString ruta = f.escribir(p);
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({ruta}), ImportarCP::Resultado::Completo);
+        f.env.prompts.clear();
+        f.ensuciarTemp();
+
+        f.env.prompts.answer(true);
+        f.env.prompts.answer(continuar);
+        const auto r = f.importar({ruta});
+        const QString pregunta = QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?");
+        QCOMPARE(f.env.prompts.texts(),
+                 continuar ? QStringList({kConfirma.arg(ruta), pregunta, kFinal.arg(ruta)})
+                           : QStringList({kConfirma.arg(ruta), pregunta}));
+        QCOMPARE(f.env.prompts.shown.at(1).kind, QStringLiteral("yesno"));
+        QCOMPARE(r, continuar ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Cancelado);
+        QCOMPARE(f.cuenta("ArchivosCP"), continuar ? 2 : 1);
+        QCOMPARE(f.cuenta("CPxArchivo"), continuar ? 4 : 2);
+        QCOMPARE(f.temp(), QStringList());
+    }
+
+    // Several files: one question, files before a stop stay, the stop ends the rest.
+    void variosArchivos()
+    {
+        Fixture &f = *fx;
+        BlankPdf a, b, c;
+        b.producer = QStringLiteral("Otro");
+        c.ceeBase = QStringLiteral("7999999999");
+        const QStringList rutas{f.escribir(a, QStringLiteral("a.pdf")), f.escribir(b, QStringLiteral("b.pdf")),
+                                f.escribir(c, QStringLiteral("c.pdf"))};
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar(rutas), ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.texts(),
+                 QStringList({QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?"),
+                              QStringLiteral("El PDF ha sido modificado. No se puede procesar")}));
+        QCOMPARE(f.env.db().query(QStringLiteral("SELECT ArchivoCPNombre FROM ArchivosCP")).rows,
+                 QVector<QVariantList>({{QStringLiteral("a.pdf")}}));
+
+        f.env.prompts.clear();
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({rutas[2], rutas[0]}), ImportarCP::Resultado::Cancelado);
+        QCOMPARE(f.env.prompts.texts(),
+                 QStringList({QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?"),
+                              QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?")}));
+        QCOMPARE(f.cuenta("ArchivosCP"), 2); // c.pdf stored; the duplicate a.pdf refused by default No
+    }
+
+    void antesDeImportar()
+    {
+        Fixture &f = *fx;
+        ImportarCP imp(f.env.ctx);
+        // No holder chosen.
+        QCOMPARE(imp.importar({-1, QStringLiteral("Todos")}), ImportarCP::Resultado::SinTitular);
+        QCOMPARE(f.env.prompts.texts(),
+                 QStringList{QStringLiteral("Por favor, seleccione el titular de la carta de porte a importar")});
+        QCOMPARE(f.env.prompts.shown.last().icon, Icon::Information);
+
+        // The dialog, cancelled.
+        f.env.prompts.clear();
+        QCOMPARE(imp.importar({f.titular, kTitular}), ImportarCP::Resultado::Cancelado);
+        QCOMPARE(f.env.prompts.shown.size(), 1);
+        const FileDialog d = f.env.prompts.shown.first().dialog;
+        QCOMPARE(d.title, QStringLiteral("Seleccione el archivo de Cartas de Porte"));
+        QCOMPARE(d.filter, QStringLiteral("Archivos de Cartas de Porte (*.pdf)|*.pdf"));
+        QCOMPARE(d.defaultExt, QStringLiteral("pdf"));
+
+        // Files chosen, confirmation answered No.
+        f.env.prompts.clear();
+        const QString ruta = f.escribir(BlankPdf());
+        f.env.prompts.answer(QStringList{ruta});
+        f.env.prompts.answer(false);
+        QCOMPARE(imp.importar({f.titular, kTitular}), ImportarCP::Resultado::Cancelado);
+        QCOMPARE(f.env.prompts.shown.at(1).title, QStringLiteral("Confirme"));
+        QCOMPARE(f.cuenta("ArchivosCP"), 0);
+    }
+
+    void escanearTexto_data()
+    {
+        QTest::addColumn<QStringList>("lineas");
+        QTest::addColumn<QString>("cuit");
+        QTest::addColumn<QString>("vencimiento");
+        QTest::addColumn<QString>("establecimiento");
+
+        const QString venc = QStringLiteral("Número de autorización Vencimiento: 30/06/2027 resto");
+        QTest::newRow("campos") << QStringList{QStringLiteral("20123456786 Titular"), venc,
+                                               QStringLiteral("Establecimiento 004711 Planta")}
+                                << kCuit << "30/06/2027" << "004711";
+        QTest::newRow("una línea posterior reemplaza")
+            << QStringList{QStringLiteral("20123456786"), QStringLiteral("30712345671 otro")} << kCuitOtro << ""
+            << "0";
+        QTest::newRow("dígito verificador inválido") << QStringList{QStringLiteral("20123456787")} << "" << "" << "0";
+        QTest::newRow("doce dígitos no es CUIT") << QStringList{QStringLiteral("201234567861")} << "" << "" << "0";
+        QTest::newRow("CUIT que no empieza la línea") << QStringList{QStringLiteral("CUIT 20123456786")} << "" << ""
+                                                      << "0";
+        QTest::newRow("establecimiento corto con blancos")
+            << QStringList{QStringLiteral("Establecimiento 12    x")} << "" << "" << "12";
+        QStringList largo(39, QStringLiteral("relleno"));
+        largo << QStringLiteral("20123456786") << venc;
+        QTest::newRow("nada después de la línea 39") << largo << "" << "" << "0";
+    }
+
+    void escanearTexto()
+    {
+        QFETCH(QStringList, lineas);
+        QFETCH(QString, cuit);
+        QFETCH(QString, vencimiento);
+        QFETCH(QString, establecimiento);
+        const DatosTexto d = EscanearTexto(lineas);
+        QCOMPARE(d.cuit, cuit);
+        QCOMPARE(d.vencimiento, vencimiento);
+        QCOMPARE(d.establecimiento, establecimiento);
+    }
+
+    void grises_data()
+    {
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<int>("gris");
+        QTest::newRow("blanco") << qRgb(255, 255, 255) << 255;
+        QTest::newRow("negro") << qRgb(0, 0, 0) << 0;
+        QTest::newRow("1,5 sube al par") << qRgb(5, 0, 0) << 2;
+        QTest::newRow("2,5 baja al par") << qRgb(0, 2, 12) << 2;
+        QTest::newRow("pesos de cada color") << qRgb(100, 0, 0) << 30;
+        QTest::newRow("verde") << qRgb(0, 100, 0) << 59;
+    }
+
+    void grises()
+    {
+        QFETCH(QRgb, color);
+        QFETCH(int, gris);
+        QImage img(3, 2, QImage::Format_RGB32);
+        img.fill(color);
+        const QByteArray g = grisesParaCodigo(img);
+        QCOMPARE(g.size(), 6);
+        QCOMPARE(int(uchar(g.at(5))), gris);
+    }
+
+    void leerCodigoBarras()
+    {
+        QCOMPARE(LeerCodigoBarras(tiraEsperada(QStringLiteral("000412345678"), true)),
+                 QStringList{QStringLiteral("000412345678")});
+        QCOMPARE(LeerCodigoBarras(barras39(QStringLiteral("1234"), 380, 40, 20, 0, 40)),
+                 QStringList{QStringLiteral("1234")});
+        // Printed the wrong way round (white bars on black) the strip does not read.
+        QImage inv = tiraEsperada(QStringLiteral("000412345678"), true);
+        inv.invertPixels();
+        QCOMPARE(LeerCodigoBarras(inv), QStringList());
+        QImage blanco(335, 40, QImage::Format_Grayscale8);
+        blanco.fill(255);
+        QCOMPARE(LeerCodigoBarras(blanco), QStringList());
+        QCOMPARE(LeerCodigoBarras(QImage()), QStringList());
+    }
+
+    void recorte()
+    {
+        QImage img(100, 20, QImage::Format_Grayscale8);
+        img.fill(0);
+        QCOMPARE(recortarTira(img, 335, 40, 0, 9).size(), QSize(100, 11)); // cut to the picture
+        QVERIFY(recortarTira(img, 335, 40, 0, 25).isNull());
+    }
+
+    // tolvex importar: the holder by CUIT or the main window's, --si for the questions, exit status.
+    void lineaDeComandos()
+    {
+        Fixture &f = *fx;
+        BlankPdf p;
+        p.waybills = 2;
+        const QString ruta = f.escribir(p);
+        qputenv("TOLVEX_DATA_DIR", f.env.dataDir().toLocal8Bit());
+        auto run = [](QStringList a) { return runCommandLine(QStringList{QStringLiteral("tolvex"), QStringLiteral("importar")} + a); };
+
+        QCOMPARE(run({}), 2);
+        QCOMPARE(run({QStringLiteral("--titular")}), 2);
+        QCOMPARE(run({QStringLiteral("--titular"), QStringLiteral("20-12345678-7"), ruta}), 2);
+        QCOMPARE(run({QStringLiteral("--titular"), kCuitDesconocido, ruta}), 1);
+        QCOMPARE(run({QStringLiteral("--titular"), kCuitOtro, ruta}), 1); // the file is another holder's
+        QCOMPARE(f.cuenta("ArchivosCP"), 0);
+
+        QCOMPARE(run({QStringLiteral("--titular"), QStringLiteral("20123456786"), ruta}), 0);
+        QCOMPARE(f.cuenta("CPxArchivo"), 2);
+        QCOMPARE(run({QStringLiteral("--titular"), kCuit, ruta}), 1); // duplicate: answered No
+        QCOMPARE(f.cuenta("ArchivosCP"), 1);
+
+        // Without --titular, the holder chosen in the main window.
+        f.env.db().exec(QStringLiteral("UPDATE Estado SET EstadoTitular = ?"), {QStringLiteral("Todos")});
+        QCOMPARE(run({QStringLiteral("--si"), ruta}), 1);
+        f.env.db().exec(QStringLiteral("UPDATE Estado SET EstadoTitular = ?"), {kTitular});
+        QCOMPARE(run({QStringLiteral("--si"), ruta}), 0);
+        QCOMPARE(f.cuenta("ArchivosCP"), 2);
+        QCOMPARE(f.temp(), QStringList());
+        qunsetenv("TOLVEX_DATA_DIR");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "test_import.moc"
