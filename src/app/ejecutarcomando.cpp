@@ -44,7 +44,7 @@ ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringLi
     if (r.tiempoAgotado) {
         if (!r.salida.isEmpty() && !r.salida.endsWith(QLatin1Char('\n')))
             r.salida += QLatin1Char('\n');
-        r.salida += QStringLiteral("El programa %1 no terminó en %2 segundos y fue detenido.")
+        r.salida += QStringLiteral("El programa %1 fue detenido: no terminó en el tiempo límite de %2 s.")
                         .arg(QFileInfo(programa).fileName())
                         .arg(limiteSegundos);
     } else {
