@@ -164,6 +164,7 @@ private slots:
 
     // ---- The window ----
     void apertura();
+    void listaDeNumerosYProductor();
     void eleccionDeParte();
     void agregarDesdeLista();
     void parteInexistente();
@@ -330,6 +331,33 @@ void TestEditor::apertura()
     QVERIFY(!w<QCheckBox>(ed.get(), "chkFirma")->isEnabled());
     QVERIFY(!w<QCheckBox>(ed.get(), "chkFirma")->isChecked());
     QVERIFY(!w<QLineEdit>(ed.get(), "edtKgsEstimados")->isEnabled());
+}
+
+void TestEditor::listaDeNumerosYProductor()
+{
+    Fixture f;
+    f.env.db().exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoImgCP) "
+                                   "VALUES (?, '000012345679', X'89504E47')"),
+                    {f.archivo});
+    const qint64 segundo = f.env.db().lastInsertId();
+    // "Productor No" is offered only to the holder set in the configuration.
+    qputenv("TOLVEX_EDITOR_CUITPRODUCTORNO", "30-70000000-7");
+    auto ed = f.editor();
+    qunsetenv("TOLVEX_EDITOR_CUITPRODUCTORNO");
+    auto *num = w<QComboBox>(ed.get(), "cmbCPNumero");
+    QCOMPARE(num->count(), 2);
+    QCOMPARE(ed->valores().cpxArchivoID, f.blanco);
+    num->setCurrentIndex(1);
+    QCOMPARE(ed->blancoActual(), 1);
+    QCOMPARE(ed->valores().cpxArchivoID, segundo);
+    QCOMPARE(ed->valores().cmbCPNumero, QStringLiteral("000012345679"));
+
+    auto *prod = w<QCheckBox>(ed.get(), "chkProductor");
+    QVERIFY(!prod->isHidden());
+    prod->click();
+    QVERIFY(f.env.ctx.editor.bProductorNo);
+    prod->click();
+    QVERIFY(!f.env.ctx.editor.bProductorNo);
 }
 
 void TestEditor::eleccionDeParte()

@@ -306,10 +306,12 @@ QWidget *TFNuevaCPNueva::paginaIntervinientes()
 
 QWidget *TFNuevaCPNueva::paginaGranos()
 {
+    // Two columns: the grain and weights on the left, remarks and origin on the right.
     auto *p = new QWidget;
     auto *h = new QHBoxLayout(p);
     h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p));
     auto *g = new QGridLayout;
+    g->setVerticalSpacing(4);
     h->addLayout(g, 1);
     const auto &ls = listasCP();
     int r = 0;
@@ -318,7 +320,7 @@ QWidget *TFNuevaCPNueva::paginaGranos()
         auto *c = new QComboBox(p);
         c->setObjectName(ls[l].control);
         listas_[l] = c;
-        g->addWidget(c, r++, 1, 1, 3);
+        g->addWidget(c, r++, 1);
     }
     g->addWidget(new QLabel(QStringLiteral(" Cosecha"), p), r, 0);
     auto *cos = new QHBoxLayout;
@@ -345,14 +347,15 @@ QWidget *TFNuevaCPNueva::paginaGranos()
 
     chkPesada_ = new QCheckBox(QStringLiteral("La carga será pesada\nen destino"), p);
     chkPesada_->setObjectName(QStringLiteral("chkPesada"));
-    g->addWidget(chkPesada_, r, 0);
-    g->addWidget(new QLabel(QStringLiteral(" Kgs. Estimados"), p), r, 1, Qt::AlignRight);
+    g->addWidget(chkPesada_, r++, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral(" Kgs. Estimados"), p), r, 0);
     edtKgsEstimados_ = cajaDigitos(p, QStringLiteral("edtKgsEstimados"));
     habilitar(edtKgsEstimados_, false);
-    g->addWidget(edtKgsEstimados_, r++, 2);
+    g->addWidget(edtKgsEstimados_, r++, 1);
 
     auto *cal = new QGroupBox(QStringLiteral(" Declaración de Calidad"), p);
     auto *cl = new QHBoxLayout(cal);
+    cl->setContentsMargins(6, 2, 6, 2);
     rbtConforme_ = new QRadioButton(QStringLiteral(" Conforme"), cal);
     rbtConforme_->setObjectName(QStringLiteral("rbtConforme"));
     rbtCondicional_ = new QRadioButton(QStringLiteral(" Condicional"), cal);
@@ -369,23 +372,28 @@ QWidget *TFNuevaCPNueva::paginaGranos()
         *cajas[i] = cajaDigitos(p, QLatin1String(nombres[i]));
         g->addWidget(*cajas[i], r++, 1);
     }
-    g->addWidget(new QLabel(QStringLiteral("Observaciones:"), p), r, 0);
+    g->setRowStretch(r, 1);
+
+    auto *der = new QVBoxLayout;
+    h->addLayout(der, 1);
+    der->addWidget(new QLabel(QStringLiteral("Observaciones:"), p));
     edtObservaciones_ = new QPlainTextEdit(p);
     edtObservaciones_->setObjectName(QStringLiteral("edtObservaciones"));
-    edtObservaciones_->setFixedHeight(48);
-    g->addWidget(edtObservaciones_, r++, 1, 1, 3);
+    edtObservaciones_->setFixedHeight(60);
+    der->addWidget(edtObservaciones_);
 
     auto *proc = new QGroupBox(QStringLiteral("PROCEDENCIA DE LA MERCADERÍA"), p);
     auto *pg = new QGridLayout(proc);
+    pg->setVerticalSpacing(4);
     pg->addWidget(new QLabel(QStringLiteral(" Dirección"), proc), 0, 0);
     cmbDireccionProcedenciaQ_ = new LookupCombo(proc);
     cmbDireccionProcedenciaQ_->setObjectName(QStringLiteral("cmbDireccionProcedenciaQ"));
-    pg->addWidget(cmbDireccionProcedenciaQ_, 0, 1, 1, 3);
+    pg->addWidget(cmbDireccionProcedenciaQ_, 0, 1);
     memProcedencia_ = new QPlainTextEdit(proc);
     memProcedencia_->setObjectName(QStringLiteral("memProcedencia"));
     memProcedencia_->setEnabled(false);
-    memProcedencia_->setFixedHeight(36);
-    pg->addWidget(memProcedencia_, 1, 1, 1, 3);
+    memProcedencia_->setFixedHeight(44);
+    pg->addWidget(memProcedencia_, 1, 1);
     pg->addWidget(new QLabel(QStringLiteral(" Establecimiento"), proc), 2, 0);
     edtProcedenciaEstablecimiento_ = new QLineEdit(proc);
     edtProcedenciaEstablecimiento_->setObjectName(QStringLiteral("edtProcedenciaEstablecimiento"));
@@ -395,11 +403,12 @@ QWidget *TFNuevaCPNueva::paginaGranos()
     pg->addWidget(new QLabel(QStringLiteral(" Localidad"), proc), 3, 0);
     edtProcedenciaLocalidad_ = cajaSoloLectura(proc, QStringLiteral("edtProcedenciaLocalidad"), false);
     pg->addWidget(edtProcedenciaLocalidad_, 3, 1);
-    pg->addWidget(new QLabel(QStringLiteral(" Provincia"), proc), 3, 2);
+    pg->addWidget(new QLabel(QStringLiteral(" Provincia"), proc), 4, 0);
     edtProcedenciaProvincia_ = cajaSoloLectura(proc, QStringLiteral("edtProcedenciaProvincia"), false);
-    pg->addWidget(edtProcedenciaProvincia_, 3, 3);
-    g->addWidget(proc, r++, 0, 1, 4);
-    g->setColumnStretch(1, 1);
+    pg->addWidget(edtProcedenciaProvincia_, 4, 1);
+    pg->setColumnStretch(1, 1);
+    der->addWidget(proc);
+    der->addStretch(1);
     return p;
 }
 
