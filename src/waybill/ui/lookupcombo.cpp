@@ -1,5 +1,7 @@
 #include "waybill/ui/lookupcombo.h"
 
+#include <QListView>
+
 namespace tolvex {
 
 void LookupModel::setRows(const Rows &rows, const QString &keyColumn, const QString &textColumn)
@@ -44,6 +46,11 @@ int LookupModel::rowOfKey(const QVariant &key) const
 LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent), model_(new LookupModel(this))
 {
     setModel(model_);
+    // Long lists: no width measured over every row, rows of one height.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(20);
+    if (auto *lv = qobject_cast<QListView *>(view()))
+        lv->setUniformItemSizes(true);
     setCurrentIndex(-1);
 }
 
