@@ -3,10 +3,23 @@
 #include "tables/ui/dbgrid.h"
 
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace tolvex {
 
 namespace {
+
+class Centrado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
 
 TFTablaCUIT::Opciones opcionesNombre(const TablaReferencia &ref)
 {
@@ -31,6 +44,7 @@ TFTablaGranos::TFTablaGranos(AppContext &ctx, const TablaReferencia &ref, QWidge
     grid_->setFormatter(QStringLiteral("Ocultar"), [](const QVariant &v) {
         return v.isNull() ? QString() : (v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No"));
     });
+    grid_->setItemDelegateForColumn(1, new Centrado(grid_));
     butOcultar_ = agregarBoton(QStringLiteral("butOcultar"), QStringLiteral("Ocultar/Mostrar"));
     connect(butOcultar_, &QPushButton::clicked, this, [this] { accion([this] { butOcultarClick(); }); });
     butOcultar_->setVisible(oficiales);
