@@ -217,10 +217,6 @@ void TestEditor::campanas()
     QFETCH(QString, siguiente);
     QCOMPARE(campanaAnterior(cosecha), anterior);
     QCOMPARE(campanaSiguiente(cosecha), siguiente);
-    // The proposal of the main window: December moves to the next campaign.
-    QCOMPARE(campanaActual(QDate(2021, 1, 10)), QStringLiteral("2020/2021"));
-    QCOMPARE(campanaActual(QDate(2021, 11, 30)), QStringLiteral("2020/2021"));
-    QCOMPARE(campanaActual(QDate(2021, 12, 1)), QStringLiteral("2021/2022"));
 }
 
 void TestEditor::ctg_data()

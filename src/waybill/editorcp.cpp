@@ -282,12 +282,6 @@ QString pesoNeto(const QString &bruto, const QString &tara)
     return QString::number(b - t);
 }
 
-QString campanaActual(const QDate &hoy)
-{
-    const int y = hoy.year();
-    return hoy.month() == 12 ? QStringLiteral("%1/%2").arg(y).arg(y + 1) : QStringLiteral("%1/%2").arg(y - 1).arg(y);
-}
-
 static std::optional<int> anioCampana(const QString &cosecha)
 {
     bool ok = false;

@@ -121,8 +121,6 @@ bool distanciasActivas(Db &db); // Estado.EstadoDistancias
 // Net weight text: gross - tare, an empty box counting as 0 (it may come out negative).
 QString pesoNeto(const QString &bruto, const QString &tara);
 
-// The campaign proposed for a date: previous/current year, current/next year in December.
-QString campanaActual(const QDate &hoy);
 // The arrows: A = the first four characters; (A-1)/A and (A+1)/(A+2). An unreadable text is
 // returned unchanged.
 QString campanaAnterior(const QString &cosecha);
