@@ -1,5 +1,6 @@
 // Rendering and writing the four-page PDF of a fully filled waybill; prints the median of
-// several runs. An optional argument keeps the last PDF at that path.
+// several runs. Arguments: [FILE.pdf] keeps the last PDF there; --doble uses the double-height
+// layout and --largo the small holder font (for looking at the page).
 #include "waybill/rendercp.h"
 
 #include <QDir>
@@ -90,8 +91,26 @@ int main(int argc, char **argv)
     d.imagenes.insert(QStringLiteral("FirmaDDJJ"), firma());
 
     QTemporaryDir dir;
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("CP.pdf"));
-    const ReporteCP rep = repCP();
+    QString out = dir.filePath(QStringLiteral("CP.pdf"));
+    bool doble = false, largo = false;
+    for (const QString &a : app.arguments().mid(1)) {
+        if (a == QLatin1String("--doble"))
+            doble = true;
+        else if (a == QLatin1String("--largo"))
+            largo = true;
+        else
+            out = a;
+    }
+    ReporteCP rep = doble ? repCP2() : repCP();
+    if (largo) {
+        rep.buscar(QStringLiteral("Titular"))->pt = 7;
+        d.variables.insert(QStringLiteral("TITULAR"),
+                           QStringLiteral("ASOCIACION DE COOPERATIVAS AGROPECUARIAS DEL SUDOESTE BONAERENSE Y LA PAMPA "
+                                          "LIMITADA"));
+    } else if (doble) {
+        d.variables.insert(QStringLiteral("TITULAR"),
+                           QStringLiteral("ASOCIACION DE COOPERATIVAS AGROPECUARIAS DEL SUDOESTE BONAERENSE LTDA"));
+    }
     QList<double> ms;
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer t;

@@ -11,6 +11,7 @@
 #include "waybill/reimpresioncp.h"
 #include "waybill/editorcp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "waybill/ui/tfvistapreviacp.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -170,6 +173,7 @@ private slots:
     void ctgLuegoEmisionActualizaUnaFila();
     void vistaPrevia();
     void botonesDelEditor();
+    void ventanaVistaPrevia();
     void reimpresion();
     void reimpresionDesdeElPrograma();
 
@@ -563,6 +567,32 @@ void TestIssue::botonesDelEditor()
     QCOMPARE(leerPdfArchivo(ruta).paginas(), 4);
     QCOMPARE(f.filasCP(), 1);
     QVERIFY(f.usado());
+}
+
+void TestIssue::ventanaVistaPrevia()
+{
+    Fixture f;
+    EmisionCP e(f.env.ctx);
+    const auto vista = e.butVistaPreviaClick(f.completo());
+    QVERIFY(vista);
+    TFVistaPreviaCP dlg(vista->rep, vista->datos, titulosCopias());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Carta de Porte"));
+    auto *pagina = dlg.findChild<QLabel *>(QStringLiteral("lblPagina"));
+    auto *hoja = dlg.findChild<QLabel *>(QStringLiteral("hoja"));
+    QCOMPARE(pagina->text(), QStringLiteral("Página 1 de 4"));
+    QVERIFY(!dlg.findChild<QToolButton *>(QStringLiteral("butAnterior"))->isEnabled());
+    const int ancho = hoja->pixmap().width();
+    QVERIFY(ancho > 700);
+    dlg.findChild<QToolButton *>(QStringLiteral("butUltima"))->click();
+    QCOMPARE(pagina->text(), QStringLiteral("Página 4 de 4"));
+    QVERIFY(!dlg.findChild<QToolButton *>(QStringLiteral("butSiguiente"))->isEnabled());
+    dlg.findChild<QToolButton *>(QStringLiteral("butAnterior"))->click();
+    QCOMPARE(dlg.pagina(), 2);
+    dlg.setZoom(2.0);
+    QVERIFY(qAbs(hoja->pixmap().width() - 2 * ancho) <= 2);
+    // Only navigation and zoom: no button prints, exports or edits.
+    for (QPushButton *b : dlg.findChildren<QPushButton *>())
+        QFAIL(qPrintable(QStringLiteral("unexpected button ") + b->text()));
 }
 
 void TestIssue::reimpresion()
