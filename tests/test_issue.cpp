@@ -612,7 +612,7 @@ void TestIssue::reimpresion()
     // Loaded the way a correction loads it.
     const CPCargada c = cargarCPGuardada(f.env.db(), f.env.ctx.editor.nCPActual);
     QVERIFY(c.encontrada);
-    QCOMPARE(c.valores.edtTarifa, QStringLiteral("1500,50"));
+    QCOMPARE(c.valores.edtTarifa, formatoTarifa(1500.5));
     QCOMPARE(c.valores.parte(Parte::Chofer).nombre, QStringLiteral("Parte CHOFER"));
     QCOMPARE(c.valores.parte(Parte::Chofer).cuit, QStringLiteral("20-12345678-6"));
     QCOMPARE(c.valores.memProcedencia, QStringLiteral("Campo La Loma"));

@@ -6,11 +6,11 @@
 #include "app/scriptedprompts.h"
 #include "store/db.h"
 #include "store/td.h"
+#include "waybill/editorcp.h"
 #include "waybill/emisioncp.h"
 #include "waybill/prepararcp.h"
 
 #include <QFile>
-#include <QLocale>
 #include <cstdio>
 
 namespace tolvex {
@@ -18,24 +18,6 @@ namespace tolvex {
 namespace {
 
 QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-QString nombrePorId(Db &db, const char *tabla, const char *nombre, const char *id, const QVariant &valor)
-{
-    if (valor.isNull())
-        return {};
-    return texto(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                               .arg(QLatin1String(nombre), QLatin1String(tabla), QLatin1String(id)),
-                           {valor}));
-}
-
-QString tarifaTexto(const QVariant &v)
-{
-    if (v.isNull() || texto(v).isEmpty() || !(v.toDouble() > 0))
-        return {};
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v.toDouble(), 'f', 2);
-}
 
 } // namespace
 
@@ -49,14 +31,16 @@ qint64 buscarCPPorNumero(Db &db, const QString &numero)
 CPCargada cargarCPGuardada(Db &db, qint64 cpid)
 {
     CPCargada c;
-    const Rows rows = db.query(QStringLiteral("SELECT * FROM CP WHERE CPID=?"), {cpid});
-    if (rows.isEmpty())
+    const CPGuardada g = leerCPGuardada(db, cpid);
+    if (!g.encontrada)
         return c;
     c.encontrada = true;
     c.cpid = cpid;
-    auto col = [&](const char *name) { return rows.value(0, QString::fromLatin1(name)); };
+    auto col = [&](const char *name) { return g.cp.value(QString::fromLatin1(name)); };
+    auto nombre = [&](Lista l) { return texto(g.reporte.value(columnaReporte(l))); };
     ValoresCP &v = c.valores;
 
+    // 1: the number, CTG and weights of the waybill itself.
     v.cmbCPNumero = texto(col("CPNumero"));
     v.cpxArchivoID = col("CPArchivoID").isNull() ? -1 : col("CPArchivoID").toLongLong();
     v.edtCTG = texto(col("CPCTG"));
@@ -68,92 +52,65 @@ CPCargada cargarCPGuardada(Db &db, qint64 cpid)
         v.edtPesoTara = texto(col("CPTara"));
         v.edtPesoNeto = texto(col("CPNeto"));
     }
-    const QDate fecha = QDate::fromString(texto(col("CPFechaCarga")).left(10), QStringLiteral("yyyy-MM-dd"));
-    if (fecha.isValid())
+    // 2
+    const QDate fecha = QDate::fromString(texto(col("CPFechaCarga")).left(10), Qt::ISODate);
+    if (fecha.isValid() && fecha > QDate(1899, 12, 30))
         v.dtpFecha = fecha;
     else
         v.chkSinFecha = true;
 
     // The holder as the editor reads it; the copy kept with the waybill when the row is gone.
     c.titularId = col("CPTitularID").isNull() ? -1 : col("CPTitularID").toLongLong();
-    const Rows tit = db.query(QStringLiteral("SELECT TitularNombre, TitularCUIT, TitularImagenFirma, "
-                                             "TitularDDJJImagenFirma, TitularDDJJAclaracion, TitularDDJJDNI "
-                                             "FROM Titulares WHERE TitularID=?"),
-                              {c.titularId});
-    if (!tit.isEmpty()) {
-        const QVariantList &t = tit.rows[0];
-        v.edtTitular = texto(t[0]);
-        v.edtCUIT_Titular = texto(t[1]);
-        v.chkFirma = !t[2].isNull() && !t[2].toByteArray().isEmpty();
-        v.chkDDJJ = !t[3].isNull() || !t[4].isNull() || !t[5].isNull();
-    } else {
-        v.edtTitular = texto(col("CPTitularNombre"));
-        v.edtCUIT_Titular = texto(col("CPTitularCUIT"));
-    }
+    const TitularEditor t = leerTitularEditor(db, c.titularId);
+    v.edtTitular = t.encontrado ? t.nombre : texto(col("CPTitularNombre"));
+    v.edtCUIT_Titular = t.encontrado ? t.cuit : texto(col("CPTitularCUIT"));
+    v.chkFirma = t.tieneFirma;
+    v.chkDDJJ = t.tieneDDJJ;
 
-    // Parties: the name the stored id has now, and the CUIT of the first row of that name.
-    for (const DefParte &p : defPartes()) {
-        const QString nombre = nombrePorId(db, p.tabla, p.nombre, p.id, col(p.columnaCP));
-        if (nombre.isEmpty())
+    // 3-4: each party by the name the reports give it, its CUIT from the first row of that name.
+    for (int l = 0; l <= LChofer; ++l) {
+        const QString n = nombre(Lista(l));
+        if (n.isEmpty())
             continue;
-        ParteCP &x = v.parte(p.parte);
-        x.nombre = nombre;
-        x.cuit = texto(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %4 LIMIT 1")
-                                     .arg(QLatin1String(p.cuit), QLatin1String(p.tabla), QLatin1String(p.nombre),
-                                          QLatin1String(p.id)),
-                                 {nombre}));
+        const auto fila = filaPorNombre(db, listasCP()[l], n);
+        if (!fila)
+            continue; // no longer in the list: printed empty, as the editor leaves it unselected
+        v.partes[l] = {n, texto(fila->value(listasCP()[l].sCUIT))};
     }
     v.edtCamion = texto(col("CPCamionID"));
     v.edtAcoplado = texto(col("CPAcopladoID"));
 
-    // The grain keeps the name stored with the waybill.
-    v.cmbGrano = texto(col("CPGranoNombre"));
-    v.cmbTipo = nombrePorId(db, "Tipos", "TipoNombre", "TipoID", col("CPTipoID"));
-    v.edtCosecha = texto(col("CPCosecha"));
-    v.edtContrato = texto(col("CPContrato"));
+    // 5. The grain keeps its stored name even when it is no longer offered in the editor.
+    v.cmbGrano = nombre(LGrano).isEmpty() ? texto(col("CPGranoNombre")) : nombre(LGrano);
+    v.cmbTipo = nombre(LTipo);
+    v.edtCosecha = texto(g.reporte.value(QStringLiteral("Campaña")));
+    v.edtContrato = texto(g.reporte.value(QStringLiteral("Contrato")));
+    // 6: neither quality option is restored.  7
     v.edtObservaciones = texto(col("CPObservaciones"));
 
-    const QVariant proc = col("CPProcedenciaID");
-    if (!proc.isNull()) {
-        v.procedenciaKey = proc.toLongLong();
-        const Rows r = db.query(
-            QStringLiteral("SELECT Procedencias.ProcedenciaDireccion, Localidades.LocalidadNombre, "
-                           "Provincias.ProvinciaNombre, Procedencias.ProcedenciaEstablecimiento, "
-                           "Procedencias.ProcedenciaRENSPA FROM (Procedencias LEFT JOIN Localidades ON "
-                           "Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) LEFT JOIN Provincias ON "
-                           "Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID WHERE ProcedenciaID=?"),
-            {proc});
-        if (!r.isEmpty()) {
-            v.cmbDireccionProcedenciaQ = texto(r.rows[0][0]);
-            v.memProcedencia = texto(r.rows[0][0]);
-            v.edtProcedenciaLocalidad = texto(r.rows[0][1]);
-            v.edtProcedenciaProvincia = texto(r.rows[0][2]);
-            c.sRENSPA = texto(r.rows[0][4]);
-        }
+    // 8-9: the addresses as if chosen in their lists.
+    if (!col("CPProcedenciaID").isNull()) {
+        v.procedenciaKey = col("CPProcedenciaID").toLongLong();
+        const DireccionCP d = leerProcedencia(db, *v.procedenciaKey);
+        v.cmbDireccionProcedenciaQ = v.memProcedencia = d.direccion;
+        v.edtProcedenciaLocalidad = d.localidad;
+        v.edtProcedenciaProvincia = d.provincia;
+        c.sRENSPA = d.renspa;
     }
     v.edtProcedenciaEstablecimiento = texto(col("CPEstablecimiento"));
-
-    const QVariant dest = col("CPLugarDestinoID");
-    if (!dest.isNull()) {
-        v.destinoKey = dest.toLongLong();
-        const Rows r = db.query(
-            QStringLiteral("SELECT LugaresDestino.LugarDestinoNombre, Localidades.LocalidadNombre, "
-                           "Provincias.ProvinciaNombre FROM (LugaresDestino LEFT JOIN Localidades ON "
-                           "LugaresDestino.LugarDestinoLocalidadID = Localidades.LocalidadID) LEFT JOIN Provincias ON "
-                           "Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID WHERE LugarDestinoID=?"),
-            {dest});
-        if (!r.isEmpty()) {
-            v.cmbDireccionDestinoQ = texto(r.rows[0][0]);
-            v.memDestino = texto(r.rows[0][0]);
-            v.edtLocalidadDestino = texto(r.rows[0][1]);
-            v.edtProvinciaDestino = texto(r.rows[0][2]);
-        }
+    if (!col("CPLugarDestinoID").isNull()) {
+        v.destinoKey = col("CPLugarDestinoID").toLongLong();
+        const DireccionCP d = leerLugarDestino(db, *v.destinoKey);
+        v.cmbDireccionDestinoQ = v.memDestino = d.direccion;
+        v.edtLocalidadDestino = d.localidad;
+        v.edtProvinciaDestino = d.provincia;
     }
 
+    // 10-11
     v.edtKm = texto(col("CPKm"));
-    v.cmbPagador = nombrePorId(db, "Pagadores", "PagadorNombre", "PagadorID", col("CPPagadorFleteID"));
-    v.edtTarifa = tarifaTexto(col("CPTarifa"));
-    v.edtTarRef = tarifaTexto(col("CPTarifaReferencia"));
+    v.cmbPagador = nombre(LPagador);
+    v.edtTarifa = formatoTarifa(col("CPTarifa"));
+    v.edtTarRef = formatoTarifa(col("CPTarifaReferencia"));
     return c;
 }
 
