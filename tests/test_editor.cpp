@@ -134,6 +134,8 @@ void elegir(QComboBox *c, const QString &texto)
 {
     const int i = c->findText(texto);
     QVERIFY2(i >= 0, qPrintable(texto));
+    c->showPopup();
+    c->hidePopup();
     c->setCurrentIndex(i);
     emit c->activated(i);
 }
@@ -401,6 +403,11 @@ void TestEditor::agregarDesdeLista()
     auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
     auto *cuit = w<QLineEdit>(ed.get(), "edtCUIT_Intermediario");
     const int antes = f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Intermediarios")).toInt();
+
+    // Arrows or the wheel on a closed list reaching "[Agregar...]" open nothing.
+    inter->setCurrentIndex(inter->count() - 1);
+    emit inter->activated(inter->count() - 1);
+    QVERIFY(caption.isEmpty());
 
     // Cancelled: nothing stored, the list back on its empty entry.
     elegir(inter, QStringLiteral("[Agregar...]"));

@@ -256,7 +256,15 @@ void TFNuevaCPNueva::construir()
     connect(cmbDireccionProcedenciaQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
     connect(cmbDireccionDestinoQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);
     for (int l = 0; l < kListas; ++l) {
-        connect(listas_[l], &QComboBox::activated, this, [this, l] { cmbCloseUp(l); });
+        // Only a choice made in the drop-down counts as its close-up; arrows and the wheel on a
+        // closed list just move the selection (the choice is made effective on leaving).
+        listas_[l]->view()->installEventFilter(this);
+        connect(listas_[l], &QComboBox::activated, this, [this, l] {
+            if (desplegada_ != l)
+                return;
+            desplegada_ = -1;
+            cmbCloseUp(l);
+        });
         if (l <= LChofer)
             listas_[l]->installEventFilter(this);
     }
@@ -1050,6 +1058,12 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
     if (o == edtKm_ && e->type() == QEvent::FocusOut) {
         edtKmExit();
         return false;
+    }
+    if (e->type() == QEvent::Show) {
+        for (int l = 0; l < kListas; ++l) {
+            if (o == listas_[l]->view())
+                desplegada_ = l;
+        }
     }
     for (int l = 0; l <= LChofer; ++l) {
         if (o != listas_[l])

@@ -138,6 +138,7 @@ private:
     qint64 tag_ = 0;
     bool mostrado_ = false;
     bool enSalidaCTG_ = false;
+    int desplegada_ = -1; // the list whose drop-down was last shown
 
     std::array<QComboBox *, kListas> listas_{};
     std::array<QLineEdit *, kListas> cuits_{};
