@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QXmlStreamReader>
@@ -176,6 +177,8 @@ void TestGrid::sortToggles()
         g->OrdenarGrilla(column);
     QCOMPARE(columna(*g, QStringLiteral("Nombre")), expected);
     QCOMPARE(g->sortOrder(), clicks % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorSection(), column);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorOrder(), g->sortOrder());
     QCOMPARE(env.prompts.beeps, 0);
 }
 

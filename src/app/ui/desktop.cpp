@@ -1,6 +1,7 @@
 #include "app/ui/desktop.h"
 
 #include "app/appcontext.h"
+#include "app/ui/aspecto.h"
 #include "app/ui/errorreport.h"
 #include "app/ui/qtprompts.h"
 #include "app/ui/tfmain.h"
@@ -16,10 +17,10 @@ int runDesktop(int argc, char **argv)
     // The barcode library is linked into the program: there is nothing to load before the
     // first window.
     TolvexApplication app(argc, argv);
+    aplicarAspecto(app);
+    // The application title (not a display name: that would be appended to every caption).
     QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
     QApplication::setOrganizationName(QStringLiteral("Surcanda"));
-    QApplication::setApplicationName(QStringLiteral("Tolvex"));
 
     AppContext ctx;
     QtPrompts prompts;

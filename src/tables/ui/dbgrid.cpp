@@ -31,6 +31,14 @@ class DbGridModel : public QAbstractTableModel
         const int src = order_[idx.row()];
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return text(src, idx.column());
+        if (role == Qt::TextAlignmentRole) {
+            // Numbers line up on the right, as the users' grids always showed them.
+            const int rc = rowCol_[idx.column()];
+            const QVariant v = rc >= 0 ? rows_.rows[src].value(rc) : QVariant();
+            const int t = v.typeId();
+            const bool num = t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+            return QVariant::fromValue(Qt::Alignment((num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        }
         if (role == Qt::ForegroundRole && rowColor_ && idx.row() != grid_->currentIndex().row()) {
             const QColor c = rowColor_(rows_, src);
             if (c.isValid())
@@ -166,45 +174,60 @@ class BandHeader : public QHeaderView
     void paintSection(QPainter *p, const QRect &rect, int logical) const override
     {
         const QString band = logical < m_->cols_.size() ? m_->cols_[logical].band : QString();
-        if (band.isEmpty() || !hasBands()) {
-            QHeaderView::paintSection(p, rect, logical);
-            return;
+        QRect titleRect = rect;
+        if (!band.isEmpty() && hasBands()) {
+            const int half = rect.height() / 2;
+            // Band cell spanning the visible columns of the same band next to this one.
+            int first = logical, last = logical;
+            while (first > 0 && m_->cols_[first - 1].band == band)
+                --first;
+            while (last + 1 < m_->cols_.size() && m_->cols_[last + 1].band == band)
+                ++last;
+            int left = rect.left(), right = rect.right();
+            for (int i = first; i <= last; ++i) {
+                if (isSectionHidden(i))
+                    continue;
+                const int x = sectionViewportPosition(i);
+                left = std::min(left, x);
+                right = std::max(right, x + sectionSize(i) - 1);
+            }
+            QStyleOptionHeader bandOpt;
+            initStyleOption(&bandOpt);
+            bandOpt.rect = QRect(QPoint(left, rect.top()), QPoint(right, rect.top() + half - 1));
+            bandOpt.section = logical;
+            bandOpt.text = band;
+            bandOpt.textAlignment = Qt::AlignCenter;
+            bandOpt.position = QStyleOptionHeader::Middle;
+            bandOpt.sortIndicator = QStyleOptionHeader::None;
+            p->save();
+            p->setClipRect(rect.adjusted(0, 0, 0, -(rect.height() - half)));
+            style()->drawControl(QStyle::CE_Header, &bandOpt, p, this);
+            p->restore();
+            titleRect = QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
         }
-        const int half = rect.height() / 2;
-        // Band cell spanning the visible columns of the same band next to this one.
-        int first = logical, last = logical;
-        while (first > 0 && m_->cols_[first - 1].band == band)
-            --first;
-        while (last + 1 < m_->cols_.size() && m_->cols_[last + 1].band == band)
-            ++last;
-        int left = rect.left(), right = rect.right();
-        for (int i = first; i <= last; ++i) {
-            if (isSectionHidden(i))
-                continue;
-            const int x = sectionViewportPosition(i);
-            left = std::min(left, x);
-            right = std::max(right, x + sectionSize(i) - 1);
-        }
-        QStyleOptionHeader bandOpt;
-        initStyleOption(&bandOpt);
-        bandOpt.rect = QRect(QPoint(left, rect.top()), QPoint(right, rect.top() + half - 1));
-        bandOpt.section = logical;
-        bandOpt.text = band;
-        bandOpt.textAlignment = Qt::AlignCenter;
-        bandOpt.position = QStyleOptionHeader::Middle;
-        bandOpt.sortIndicator = QStyleOptionHeader::None;
-        p->save();
-        p->setClipRect(rect.adjusted(0, 0, 0, -(rect.height() - half)));
-        style()->drawControl(QStyle::CE_Header, &bandOpt, p, this);
-        p->restore();
 
+        // The sort mark is a small triangle in the corner: it never takes room from the caption.
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         initStyleOptionForIndex(&opt, logical);
-        opt.rect = QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
+        const bool sorted = opt.sortIndicator != QStyleOptionHeader::None;
+        opt.sortIndicator = QStyleOptionHeader::None;
+        opt.rect = titleRect;
         p->save();
-        p->setClipRect(opt.rect);
+        p->setClipRect(titleRect);
         style()->drawControl(QStyle::CE_Header, &opt, p, this);
+        if (sorted) {
+            const int x = titleRect.right() - 9, y = titleRect.top() + 3;
+            QPolygon tri;
+            if (sortIndicatorOrder() == Qt::DescendingOrder)
+                tri << QPoint(x, y) << QPoint(x + 6, y) << QPoint(x + 3, y + 4);
+            else
+                tri << QPoint(x, y + 4) << QPoint(x + 6, y + 4) << QPoint(x + 3, y);
+            p->setRenderHint(QPainter::Antialiasing, false);
+            p->setPen(Qt::NoPen);
+            p->setBrush(palette().color(QPalette::ButtonText));
+            p->drawPolygon(tri);
+        }
         p->restore();
     }
 
@@ -219,6 +242,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DbGridModel(thi
     setModel(model_);
     auto *header = new BandHeader(model_, this);
     setHorizontalHeader(header);
+    header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -268,14 +292,7 @@ void DbGrid::setColumns(const GridLayout &columns)
 {
     model_->setColumns(columns);
     applyColumnGeometry();
-    // Keep the sort mark when the sorted column is still there.
-    const int idx = [&] {
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].field.compare(sortField_, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }();
-    horizontalHeader()->setSortIndicator(idx, sortOrder_);
+    syncSortMark();
     horizontalHeader()->updateGeometry();
 }
 
@@ -308,6 +325,16 @@ void DbGrid::keepLayout(const std::function<void()> &reset)
     reset();
     model_->cols_ = cur;
     applyColumnGeometry();
+    syncSortMark();
+}
+
+void DbGrid::syncSortMark()
+{
+    int idx = -1;
+    for (int i = 0; i < model_->cols_.size() && !sortField_.isEmpty(); ++i)
+        if (model_->cols_[i].field.compare(sortField_, Qt::CaseInsensitive) == 0)
+            idx = i;
+    horizontalHeader()->setSortIndicator(idx, sortOrder_);
 }
 
 void DbGrid::setRows(const Rows &rows)
@@ -406,7 +433,6 @@ void DbGrid::OrdenarGrilla(int column)
     const bool wasDesc = sortField_.compare(field, Qt::CaseInsensitive) == 0 && sortOrder_ == Qt::DescendingOrder;
     sortField_ = field;
     sortOrder_ = wasDesc ? Qt::AscendingOrder : Qt::DescendingOrder;
-    horizontalHeader()->setSortIndicator(column, sortOrder_);
     const int src = currentSourceRow();
     keepLayout([&] { model_->sort(sortField_, sortOrder_); });
     if (src >= 0)

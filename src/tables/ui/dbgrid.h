@@ -90,6 +90,7 @@ class DbGrid : public QTableView
 
   private:
     void applyColumnGeometry();
+    void syncSortMark();
     void keepLayout(const std::function<void()> &reset);
     int firstVisibleColumn() const;
     QString formatValue(const QString &field, const QVariant &v) const;
