@@ -8,6 +8,7 @@
 #include "store/td.h"
 
 #include <QFont>
+#include <QScreen>
 
 namespace tolvex
 {
@@ -41,6 +42,9 @@ int runDesktop(int argc, char **argv)
     TFMain main(ctx);
     prompts.setParent(&main);
 
+    // Without a window manager (a bare X server) maximising does nothing: take the screen.
+    if (QScreen *screen = main.screen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     bool ok = false;
     runAction(&prompts, [&] { ok = main.FormShow(); });

@@ -210,6 +210,10 @@ void TFMain::ubicarBotones()
         b->setGeometry(x, y, w, h);
         x += w + 20;
     }
+    // The right-anchored buttons never cover the row: the window is at least that wide.
+    const int needed = x + butHelp->sizeHint().width() + 16 + 8 + std::max(butUpdate->sizeHint().width(), 40) + 8;
+    if (panelBotones->minimumWidth() != needed)
+        panelBotones->setMinimumWidth(needed);
     const int right = panelBotones->width() - 8;
     const int wu = std::max(butUpdate->sizeHint().width(), 40);
     butUpdate->setGeometry(right - wu, y, wu, h);
