@@ -293,7 +293,16 @@ void TestEditor::buscarID()
 void TestEditor::apertura()
 {
     Fixture f;
+    // Values left by the previous waybill do not reach a new one.
+    f.env.ctx.editor.sCTGFechaEmision = QStringLiteral("2021-01-01 10:00:00");
+    f.env.ctx.editor.sCupoNumero = QStringLiteral("viejo");
+    f.env.ctx.editor.dCupoFecha = QDate(2021, 1, 1);
+    f.env.ctx.editor.bProductorNo = true;
     auto ed = f.editor();
+    QCOMPARE(f.env.ctx.editor.sCTGFechaEmision, QString());
+    QCOMPARE(f.env.ctx.editor.sCupoNumero, QString());
+    QVERIFY(f.env.ctx.editor.dCupoFecha.isNull());
+    QVERIFY(!f.env.ctx.editor.bProductorNo);
     // One blank: one entry, selected, and the editor stands on it.
     auto *num = w<QComboBox>(ed.get(), "cmbCPNumero");
     QCOMPARE(items(num), QStringList{QStringLiteral("000012345678")});
@@ -572,6 +581,8 @@ void TestEditor::correccionCarga()
     const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
                                    {QStringLiteral("CPFechaCarga"), QStringLiteral("2021-06-15")},
                                    {QStringLiteral("CPCTG"), QStringLiteral("10234567")},
+                                   {QStringLiteral("CPCTGFechaEmision"), QStringLiteral("2021-06-14 09:30:00")},
+                                   {QStringLiteral("CPCTGFechaVigenciaHasta"), QStringLiteral("2021-06-20")},
                                    {QStringLiteral("CPIntermediarioID"), inter},
                                    {QStringLiteral("CPRemitenteID"), 999}, // a party deleted since
                                    {QStringLiteral("CPChoferID"), chofer},
@@ -617,6 +628,8 @@ void TestEditor::correccionCarga()
     QCOMPARE(v.edtTarifa, QLocale::system().toString(1500.5, 'f', 2).remove(QLocale::system().groupSeparator()));
     QCOMPARE(v.edtTarRef, QString());
     QCOMPARE(f.env.ctx.editor.sCupoNumero, QStringLiteral("Q-9"));
+    QCOMPARE(f.env.ctx.editor.sCTGFechaEmision, QStringLiteral("2021-06-14 09:30:00"));
+    QCOMPARE(f.env.ctx.editor.sCTGFechaVigenciaHasta, QStringLiteral("2021-06-20"));
     QVERIFY(f.env.prompts.shown.isEmpty());
 }
 

@@ -587,8 +587,15 @@ void TFNuevaCPNueva::FormShow()
     panelTraza_->setVisible(ctx_.trazaWS);
     setFixedSize(ctx_.trazaWS ? 1300 : 818, 614);
 
-    // 4
+    // 4. The CTG and quota values of a previous waybill must not reach this one: a new waybill
+    // starts without them and a correction loads its own (CargarCP).
     ctx_.editor.sRENSPA.clear();
+    ctx_.editor.sCTGFechaEmision.clear();
+    ctx_.editor.sCTGFechaVigenciaDesde.clear();
+    ctx_.editor.sCTGFechaVigenciaHasta.clear();
+    ctx_.editor.dCupoFecha = QDate();
+    ctx_.editor.sCupoNumero.clear();
+    ctx_.editor.bProductorNo = false;
     dtpFecha_->setDate(QDate::currentDate());
 
     // 5: the number list follows the blanks given, first one chosen.
@@ -660,6 +667,10 @@ void TFNuevaCPNueva::CargarCP(qint64 id, bool bCorregir)
     // 1
     if (bCorregir) {
         edtCTG_->setText(texto(cp.value(QStringLiteral("CPCTG"))));
+        // Stored again by every store of the correction, so they are kept as they were.
+        ctx_.editor.sCTGFechaEmision = texto(cp.value(QStringLiteral("CPCTGFechaEmision")));
+        ctx_.editor.sCTGFechaVigenciaDesde = texto(cp.value(QStringLiteral("CPCTGFechaVigenciaDesde")));
+        ctx_.editor.sCTGFechaVigenciaHasta = texto(cp.value(QStringLiteral("CPCTGFechaVigenciaHasta")));
         {
             QSignalBlocker block(cmbCPNumero_);
             cmbCPNumero_->clear();
