@@ -198,6 +198,8 @@ QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
 
 } // namespace
 
+// Destroyed in reverse order: Poppler stops writing to avisos first; both readers go before the
+// file, whose destruction removes the mapping they read.
 struct LectorPdf::Datos {
     QFile file;
     uchar *map = nullptr;
@@ -205,6 +207,9 @@ struct LectorPdf::Datos {
     std::unique_ptr<poppler::document> doc;
     QPDF pdf;
     QStringList avisos;
+    struct Silencio {
+        ~Silencio() { poppler::set_debug_error_function(callarPoppler, nullptr); }
+    } silencio;
 };
 
 QString LectorPdf::motivoNoPdf() { return QStringLiteral("no es un archivo PDF o está dañado"); }
@@ -214,14 +219,15 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
 {
     d->file.setFileName(ruta);
     if (!d->file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("no se puede abrir el archivo (%1)").arg(d->file.errorString()));
+        throw Error(QFileInfo::exists(ruta) ? QStringLiteral("no se puede abrir el archivo")
+                                            : QStringLiteral("el archivo no existe"));
     d->size = d->file.size();
     if (d->size <= 0 || d->size > INT_MAX)
         throw Error(motivoNoPdf());
     // One mapping serves both readers; neither copies the file.
     d->map = d->file.map(0, d->size);
     if (!d->map)
-        throw Error(QStringLiteral("no se puede leer el archivo (%1)").arg(d->file.errorString()));
+        throw Error(QStringLiteral("no se puede leer el archivo"));
 
     poppler::set_debug_error_function(anotarPoppler, &d->avisos);
     d->doc.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char *>(d->map), int(d->size)));
@@ -245,13 +251,7 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     }
 }
 
-LectorPdf::~LectorPdf()
-{
-    poppler::set_debug_error_function(callarPoppler, nullptr);
-    d->doc.reset();
-    if (d->map)
-        d->file.unmap(d->map);
-}
+LectorPdf::~LectorPdf() = default;
 
 int LectorPdf::paginas() const { return d->doc->pages(); }
 
