@@ -271,6 +271,14 @@ void TestMainWindow::orderings()
         const bool disponible = g->visibleTexts()[r].last().toInt() > 0;
         QCOMPARE(i.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::blue), disponible);
     }
+    // Sorting: the calculated Disponibles only beeps; a stored count sorts, first descending.
+    env.prompts.clear();
+    p.w.grilla()->OrdenarGrilla(10);
+    QCOMPARE(env.prompts.beeps, 1);
+    QCOMPARE(archivos(p.w), expected);
+    p.w.grilla()->OrdenarGrilla(3);
+    QCOMPARE(p.w.grilla()->sortField(), QStringLiteral("CantidadCP"));
+    QCOMPARE(p.w.grilla()->sortOrder(), Qt::DescendingOrder);
 }
 
 void TestMainWindow::holderlessButtons_data()
