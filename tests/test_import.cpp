@@ -33,7 +33,7 @@ const QString kFinal = QStringLiteral("Importación del archivo %1 finalizada.")
 const QString kFallo =
     QStringLiteral("No se pudo importar el archivo %1: %2. No se guardó ninguna Carta de Porte de ese archivo.");
 
-enum class Archivo { Generado, NoPdf, Truncado, Cifrado };
+enum class Archivo { Generado, NoPdf, Truncado, Cifrado, NoExiste };
 
 // The pixels as grey levels, row by row (metadata such as a PNG's page offset left aside).
 QByteArray gris(const QImage &i)
@@ -201,6 +201,10 @@ private slots:
         QTest::newRow("PDF truncado") << int(Archivo::Truncado) << base
                                       << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoNoPdf())}
                                       << Icon::Error << 0 << "" << "";
+        QTest::newRow("archivo que no existe")
+            << int(Archivo::NoExiste) << base
+            << QStringList{kFallo.arg(QStringLiteral("%1"), QStringLiteral("el archivo no existe"))} << Icon::Error << 0
+            << "" << "";
         QTest::newRow("PDF cifrado") << int(Archivo::Cifrado) << base
                                      << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoCifrado())}
                                      << Icon::Error << 0 << "" << "";
@@ -234,6 +238,9 @@ private slots:
             file.close();
             break;
         }
+        case Archivo::NoExiste:
+            QVERIFY(QFile::remove(ruta));
+            break;
         case Archivo::Cifrado: {
             const QString plano = ruta;
             ruta = f.ruta(QStringLiteral("cifrado.pdf"));
@@ -331,6 +338,28 @@ private slots:
         }
         QCOMPARE(EscanearTexto(l.lineasTexto(39)).establecimiento,
                  c.value(0, QStringLiteral("CPxArchivoEstablecimiento")).toString());
+    }
+
+    // A file the readers must repair still imports; what they reported goes to error.log.
+    void archivoReparadoQuedaEnElRegistro()
+    {
+        Fixture &f = *fx;
+        BlankPdf p;
+        QByteArray bytes = p.build();
+        const int sx = int(bytes.lastIndexOf("startxref\n"));
+        bytes.replace(sx, bytes.size() - sx, "startxref\n999\n%%EOF\n");
+        const QString ruta = f.ruta(QStringLiteral("reparado.pdf"));
+        QFile file(ruta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QFile::remove(f.env.ctx.folders.log + QStringLiteral("error.log"));
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({ruta}), ImportarCP::Resultado::Completo);
+        QCOMPARE(f.cuenta("CPxArchivo"), 1);
+        QFile log(f.env.ctx.folders.log + QStringLiteral("error.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromLatin1(log.readAll()).contains(QStringLiteral("Comando   : Lectura de ") + ruta));
     }
 
     void duplicado_data()

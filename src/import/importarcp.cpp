@@ -11,7 +11,10 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace tolvex {
 
@@ -176,8 +179,16 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
     Prompts &ui = *ctx_.prompts;
     Db &db = ctx_.td->db();
     estado(QStringLiteral("Importando ") + ruta + QStringLiteral(" - Extrayendo datos..."));
+    // What the readers had to say about the file goes to error.log, as a tool's output would.
+    std::unique_ptr<LectorPdf> lector;
+    const auto registrar = qScopeGuard([&] {
+        const QStringList avisos = lector ? lector->tomarAdvertencias() : QStringList();
+        if (!avisos.isEmpty())
+            ctx_.td->GuardaError(QStringLiteral("Lectura de ") + ruta, avisos.join(QLatin1Char('\n')));
+    });
     try {
-        LectorPdf pdf(ruta);
+        lector = std::make_unique<LectorPdf>(ruta);
+        LectorPdf &pdf = *lector;
         if (!pdf.productorEs(QStringLiteral("FPDF 1.53"))) {
             ui.warning(QStringLiteral("El PDF ha sido modificado. No se puede procesar"));
             return Paso::Parar;
@@ -263,9 +274,6 @@ ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta,
             pdf.liberarPaginasLeidas();
     }
     tx.commit();
-    const QStringList avisos = pdf.tomarAdvertencias();
-    if (!avisos.isEmpty())
-        ctx_.td->GuardaError(QStringLiteral("Lectura de ") + ruta, avisos.join(QLatin1Char('\n')));
     if (alCambiarArchivos)
         alCambiarArchivos();
     return Paso::Seguir;
