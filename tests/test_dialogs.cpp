@@ -297,6 +297,19 @@ private slots:
         dlg.setEstablecimientoVisible(false);
         QVERIFY(!est->isVisible());
         QVERIFY(!renspa->isVisible());
+
+        // A stored locality without agency code is not offered but stays while the province does.
+        DatosDireccion guardado;
+        guardado.provinciaAFIPID = 12;
+        guardado.localidadID = sinCodigo;
+        TFAgregaDireccion otro(env.ctx);
+        otro.setDatos(guardado);
+        QCOMPARE(otro.datos().localidadID.toLongLong(), sinCodigo);
+        otro.cmbProvinciaCloseUp();
+        QCOMPARE(otro.datos().localidadID.toLongLong(), sinCodigo);
+        hijo<LookupCombo>(&otro, "cmbProvincia")->setKey(3);
+        otro.cmbProvinciaCloseUp();
+        QVERIFY(!otro.datos().localidadID.isValid());
     }
 
     void horasYTurno()

@@ -149,7 +149,7 @@ void TFAgregaDireccion::cmbProvinciaCloseUp()
     const QVariant prov = cmbProvincia_->key();
     if (!prov.isValid())
         return;
-    if (prov.toLongLong() != provinciaCargada_.toLongLong() || provinciaCargada_.isNull() || !provinciaCargada_.isValid())
+    if (!provinciaCargada_.isValid() || prov.toLongLong() != provinciaCargada_.toLongLong())
         localidadFueraDeLista_ = QVariant();
     provinciaCargada_ = prov;
     // A locality of another province does not stay chosen: it is not in the reloaded list.
