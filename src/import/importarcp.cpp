@@ -23,8 +23,8 @@ namespace {
 const QString kAtencion = QStringLiteral("Atención");
 const QString kConfirme = QStringLiteral("Confirme");
 constexpr int kLineasEscaneadas = 39;
-// How many waybills between two releases of the file pages read so far.
-constexpr int kLiberarCada = 16;
+// How many waybills between two releases of what the reader keeps of the pages read so far.
+constexpr int kLiberarCada = 50;
 
 bool soloDigitos(const QString &s)
 {

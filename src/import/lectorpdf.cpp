@@ -11,12 +11,16 @@
 #include <poppler-page.h>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <climits>
 #include <map>
@@ -199,17 +203,48 @@ QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
 } // namespace
 
 // Destroyed in reverse order: Poppler stops writing to avisos first; both readers go before the
-// file, whose destruction removes the mapping they read.
+// file, whose destruction removes the mapping Poppler reads.
 struct LectorPdf::Datos {
     QFile file;
+    QString nombre;
     uchar *map = nullptr;
     qint64 size = 0;
     std::unique_ptr<poppler::document> doc;
-    QPDF pdf;
+    std::unique_ptr<QPDF> pdf;
     QStringList avisos;
     struct Silencio {
         ~Silencio() { poppler::set_debug_error_function(callarPoppler, nullptr); }
     } silencio;
+
+    void tomarAvisosQpdf()
+    {
+        if (pdf)
+            for (const QPDFExc &w : pdf->getWarnings()) {
+                // A fresh reader repeats what the earlier one said about the same file.
+                const QString aviso = QString::fromStdString(w.what());
+                if (!avisos.contains(aviso))
+                    avisos << aviso;
+            }
+    }
+
+    // qpdf reads through its own buffered stream on a duplicate of the file's descriptor (the
+    // file is not opened again): what it reads does not stay resident, unlike a mapping.
+    void abrirQpdf()
+    {
+        tomarAvisosQpdf();
+        pdf.reset();
+        const int fd = ::dup(file.handle());
+        FILE *fp = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+        if (!fp) {
+            if (fd >= 0)
+                ::close(fd);
+            throw Error(QStringLiteral("no se puede leer el archivo"));
+        }
+        auto fuente = std::make_shared<FileInputSource>(nombre.toLocal8Bit().constData(), fp, true);
+        pdf = std::make_unique<QPDF>();
+        pdf->setSuppressWarnings(true);
+        pdf->processInputSource(fuente);
+    }
 };
 
 QString LectorPdf::motivoNoPdf() { return QStringLiteral("no es un archivo PDF o está dañado"); }
@@ -224,7 +259,9 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     d->size = d->file.size();
     if (d->size <= 0 || d->size > INT_MAX)
         throw Error(motivoNoPdf());
-    // One mapping serves both readers; neither copies the file.
+    d->nombre = QFileInfo(ruta).fileName();
+    // Poppler reads from a mapping of the file (it touches only what it needs: the cross
+    // references, page 1 and its fonts).
     d->map = d->file.map(0, d->size);
     if (!d->map)
         throw Error(QStringLiteral("no se puede leer el archivo"));
@@ -236,13 +273,11 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     if (d->doc->is_locked() || d->doc->is_encrypted())
         throw Error(motivoCifrado());
     try {
-        d->pdf.setSuppressWarnings(true);
-        d->pdf.processMemoryFile(QFileInfo(ruta).fileName().toLocal8Bit().constData(),
-                                 reinterpret_cast<const char *>(d->map), size_t(d->size));
-        if (d->pdf.isEncrypted())
+        d->abrirQpdf();
+        if (d->pdf->isEncrypted())
             throw Error(motivoCifrado());
         // Both readers must see the same pages, or the file is damaged past repair.
-        if (int(d->pdf.getAllPages().size()) != d->doc->pages() || d->doc->pages() <= 0)
+        if (int(d->pdf->getAllPages().size()) != d->doc->pages() || d->doc->pages() <= 0)
             throw Error(motivoNoPdf());
     } catch (const Error &) {
         throw;
@@ -301,11 +336,11 @@ QVector<QImage> LectorPdf::imagenesPagina(int pagina, int cuantas)
 {
     std::vector<QPDFObjectHandle> found;
     try {
-        const std::vector<QPDFObjectHandle> &pages = d->pdf.getAllPages();
+        const std::vector<QPDFObjectHandle> &pages = d->pdf->getAllPages();
         if (pagina < 1 || size_t(pagina) > pages.size())
             throw Error(QStringLiteral("el PDF no tiene la página %1").arg(pagina));
         QPDFPageObjectHelper page(pages[size_t(pagina - 1)]);
-        Recolector r(d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
+        Recolector r(*d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
         page.parseContents(&r);
     } catch (const Error &) {
         throw;
@@ -327,8 +362,7 @@ QVector<QImage> LectorPdf::imagenesPagina(int pagina, int cuantas)
 
 QStringList LectorPdf::tomarAdvertencias()
 {
-    for (const QPDFExc &w : d->pdf.getWarnings())
-        d->avisos << QString::fromStdString(w.what());
+    d->tomarAvisosQpdf();
     QStringList out;
     out.swap(d->avisos);
     return out;
@@ -336,9 +370,16 @@ QStringList LectorPdf::tomarAdvertencias()
 
 void LectorPdf::liberarPaginasLeidas()
 {
-    // The mapping is read-only: dropped pages come back from the file when read again.
-    if (d->map)
-        madvise(d->map, size_t(d->size), MADV_DONTNEED);
+    // qpdf keeps every object it has read; a fresh reader starts empty. Dropped pages of the
+    // read-only mapping come back from the file when read again.
+    try {
+        d->abrirQpdf();
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &) {
+        throw Error(motivoNoPdf());
+    }
+    madvise(d->map, size_t(d->size), MADV_DONTNEED);
 }
 
 QImage recortarTira(const QImage &imagen, int ancho, int alto, int x, int y)

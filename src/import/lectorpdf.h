@@ -36,7 +36,8 @@ public:
     // Warnings of the readers about the file since the last call (repaired cross references and
     // the like).
     QStringList tomarAdvertencias();
-    // Gives back the memory that the pages read so far keep mapped.
+    // Gives back the memory that the pages read so far keep (read objects, mapped pages), so a
+    // long file does not need more than a short one.
     void liberarPaginasLeidas();
 
     // Reasons, as they finish the user's message.
