@@ -8,6 +8,7 @@
 #include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,7 @@ private slots:
     void pesosYPesada();
     void flechasYFiltroDeTarifa();
     void ctgAlSalir();
+    void salidasConFoco();
     void correccionSinFecha();
     void correccionCarga();
     void copiaDeCP();
@@ -558,6 +560,35 @@ void TestEditor::ctgAlSalir()
     QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Atención"));
     QCOMPARE(f.env.prompts.shown.first().text, QStringLiteral("El CTG ingresado no tiene 8 dígitos"));
     QCOMPARE(ctg->text(), QStringLiteral("1234567")); // nothing changed
+}
+
+void TestEditor::salidasConFoco()
+{
+    Fixture f;
+    auto ed = f.editor();
+    ed->show();
+    QApplication::setActiveWindow(ed.get());
+    QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+    auto *ctg = w<QLineEdit>(ed.get(), "edtCTG");
+    auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
+    // Leaving the CTG box for another control checks it once and comes back.
+    ctg->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(ctg, QStringLiteral("1234567"));
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(0);
+    inter->setFocus(Qt::TabFocusReason);
+    QCOMPARE(f.env.prompts.texts(), QStringList{QStringLiteral("El CTG ingresado no tiene 8 dígitos")});
+    QCOMPARE(QApplication::focusWidget(), ctg);
+    ctg->clear();
+
+    // Leaving a party list makes its choice effective (Enter does too).
+    inter->setFocus(Qt::TabFocusReason);
+    inter->setCurrentIndex(inter->findText(QStringLiteral("Acopio Norte")));
+    QTest::keyClick(inter, Qt::Key_Return);
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QStringLiteral("20-12345678-6"));
+    inter->setCurrentIndex(0);
+    w<QComboBox>(ed.get(), "cmbRemitenteComercial")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QString());
+    QCOMPARE(f.env.prompts.shown.size(), 1);
 }
 
 void TestEditor::correccionSinFecha()

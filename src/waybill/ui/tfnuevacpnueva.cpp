@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1059,15 +1060,24 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
         }
         return false;
     }
+    // Leaving a box means moving to another control of this window: focus taken by a message, a
+    // dialog, a drop-down or another application is not leaving (it would ask again and again).
+    bool sale = false;
+    if (e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+        sale = r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !enSalida_;
+    }
     if (o == edtCTG_) {
         if (e->type() == QEvent::FocusIn)
             QTimer::singleShot(0, edtCTG_, &QLineEdit::selectAll);
-        else if (e->type() == QEvent::FocusOut)
+        else if (sale)
             edtCTGExit();
         return false;
     }
-    if (o == edtKm_ && e->type() == QEvent::FocusOut) {
+    if (o == edtKm_ && sale) {
+        enSalida_ = true;
         edtKmExit();
+        enSalida_ = false;
         return false;
     }
     if (e->type() == QEvent::Show) {
@@ -1079,8 +1089,10 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
     for (int l = 0; l <= LChofer; ++l) {
         if (o != listas_[l])
             continue;
-        if (e->type() == QEvent::FocusOut && !listas_[l]->view()->isVisible()) {
+        if (sale && !listas_[l]->view()->isVisible()) {
+            enSalida_ = true;
             ActualizaCombo(l);
+            enSalida_ = false;
         } else if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -139,6 +139,7 @@ private:
     bool mostrado_ = false;
     bool enSalidaCTG_ = false;
     int desplegada_ = -1; // the list whose drop-down was last shown
+    bool enSalida_ = false; // a control's exit rule is running (its questions take the focus)
 
     std::array<QComboBox *, kListas> listas_{};
     std::array<QLineEdit *, kListas> cuits_{};
