@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <climits>
+
 namespace tolvex {
 
 int tiempoLimiteComandos(const Config &config)
@@ -31,16 +34,14 @@ ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringLi
     r.iniciado = true;
     // Nothing is typed to the tools: a tool that reads its input gets end-of-file, not a hang.
     p.closeWriteChannel();
-    const int ms = limiteSegundos > 0 ? limiteSegundos * 1000 : -1;
-    QByteArray out;
+    const int ms = limiteSegundos > 0 ? int(std::min<qint64>(qint64(limiteSegundos) * 1000, INT_MAX)) : -1;
     if (!p.waitForFinished(ms) && p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished(-1);
         r.tiempoAgotado = true;
     }
-    out = p.readAll();
     // Decoded as a whole, so a character split between two reads is not lost.
-    r.salida = QString::fromLocal8Bit(out);
+    r.salida = QString::fromLocal8Bit(p.readAll());
     if (r.tiempoAgotado) {
         if (!r.salida.isEmpty() && !r.salida.endsWith(QLatin1Char('\n')))
             r.salida += QLatin1Char('\n');

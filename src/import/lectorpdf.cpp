@@ -147,6 +147,62 @@ private:
     std::vector<QPDFObjectHandle> inlineDict_;
 };
 
+bool esTipo(QPDFObjectHandle o, const char *tipo)
+{
+    if (!o.isDictionary())
+        return false;
+    QPDFObjectHandle t = o.getKey("/Type");
+    return t.isName() && t.getName() == tipo;
+}
+
+qint64 cuenta(QPDFObjectHandle nodo)
+{
+    QPDFObjectHandle c = nodo.getKey("/Count");
+    return c.isInteger() ? c.getIntValue() : -1;
+}
+
+// The page with the 0-based index, found down the page tree reading only the nodes on the way
+// (a list of all pages would hold every page object of a long file). Null when it is not there.
+QPDFObjectHandle buscarPagina(QPDF &pdf, qint64 indice)
+{
+    QPDFObjectHandle nodo = pdf.getRoot().getKey("/Pages");
+    for (int nivel = 0; nivel < 64 && esTipo(nodo, "/Pages"); ++nivel) {
+        QPDFObjectHandle kids = nodo.getKey("/Kids");
+        if (!kids.isArray())
+            break;
+        const int n = kids.getArrayNItems();
+        // A node whose count equals its number of kids has one page per kid: go straight there.
+        if (cuenta(nodo) == n && indice < n) {
+            QPDFObjectHandle kid = kids.getArrayItem(int(indice));
+            if (esTipo(kid, "/Page"))
+                return kid;
+            if (esTipo(kid, "/Pages") && cuenta(kid) == 1) {
+                nodo = kid;
+                indice = 0;
+                continue;
+            }
+        }
+        QPDFObjectHandle siguiente;
+        for (int i = 0; i < n; ++i) {
+            QPDFObjectHandle kid = kids.getArrayItem(i);
+            const qint64 c = esTipo(kid, "/Pages") ? cuenta(kid) : 1;
+            if (c < 0)
+                return {};
+            if (indice < c) {
+                if (!esTipo(kid, "/Pages"))
+                    return kid;
+                siguiente = kid;
+                break;
+            }
+            indice -= c;
+        }
+        if (!siguiente.isInitialized())
+            break;
+        nodo = siguiente;
+    }
+    return {};
+}
+
 QString nombreImagen(int n, int pagina)
 {
     return QStringLiteral("la imagen %1 de la página %2").arg(n + 1).arg(pagina);
@@ -277,7 +333,9 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
         if (d->pdf->isEncrypted())
             throw Error(motivoCifrado());
         // Both readers must see the same pages, or the file is damaged past repair.
-        if (int(d->pdf->getAllPages().size()) != d->doc->pages() || d->doc->pages() <= 0)
+        const int n = d->doc->pages();
+        if (n <= 0 || cuenta(d->pdf->getRoot().getKey("/Pages")) != n ||
+            !esTipo(buscarPagina(*d->pdf, n - 1), "/Page"))
             throw Error(motivoNoPdf());
     } catch (const Error &) {
         throw;
@@ -336,10 +394,10 @@ QVector<QImage> LectorPdf::imagenesPagina(int pagina, int cuantas)
 {
     std::vector<QPDFObjectHandle> found;
     try {
-        const std::vector<QPDFObjectHandle> &pages = d->pdf->getAllPages();
-        if (pagina < 1 || size_t(pagina) > pages.size())
+        QPDFObjectHandle obj = pagina >= 1 ? buscarPagina(*d->pdf, pagina - 1) : QPDFObjectHandle();
+        if (!esTipo(obj, "/Page"))
             throw Error(QStringLiteral("el PDF no tiene la página %1").arg(pagina));
-        QPDFPageObjectHelper page(pages[size_t(pagina - 1)]);
+        QPDFPageObjectHelper page(obj);
         Recolector r(*d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
         page.parseContents(&r);
     } catch (const Error &) {
