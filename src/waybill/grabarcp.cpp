@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "store/db.h"
+#include "waybill/editorcp.h"
 
 #include <QLocale>
 #include <QPair>
@@ -11,17 +12,6 @@
 namespace tolvex {
 
 namespace {
-
-// ID column of the first row of tabla whose campo equals texto; -1 when none or texto is empty.
-// tabla, campo and campoID are names fixed in the code, never user input.
-qint64 buscarId(Db &db, const QString &texto, const QString &tabla, const QString &campo, const QString &campoID)
-{
-    if (texto.isEmpty())
-        return -1;
-    const QVariant id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %1 LIMIT 1").arg(campoID, tabla, campo),
-                                  {texto});
-    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
-}
 
 struct Rechazo {
     QString mensaje;
@@ -90,21 +80,15 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPFechaCarga", v.chkSinFecha ? QVariant() : fecha(v.dtpFecha));
         put("CPNumero", v.cmbCPNumero);
         put("CPCTG", v.edtCTG);
-        put("CPTitularID", buscarId(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
+        put("CPTitularID", BuscarID(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
                                     QStringLiteral("TitularID")));
         for (const DefParte &p : defPartes())
             cols.append({QString::fromLatin1(p.columnaCP),
-                         buscarId(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
+                         BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
                                   QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
-        qint64 grano = -1;
-        if (!v.cmbGrano.isEmpty()) {
-            const QVariant g = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoAFIPID>0 AND GranoNombre=? "
-                                                        "ORDER BY GranoID LIMIT 1"),
-                                         {v.cmbGrano});
-            grano = g.isValid() && !g.isNull() ? g.toLongLong() : -1;
-        }
-        put("CPGranoID", grano);
-        put("CPTipoID", buscarId(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
+        put("CPGranoID", BuscarID(db, v.cmbGrano, QStringLiteral("Granos"), QStringLiteral("GranoAFIPID>0 AND GranoNombre"),
+                                  QStringLiteral("GranoID")));
+        put("CPTipoID", BuscarID(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
         put("CPCosecha", v.edtCosecha);
         put("CPContrato", v.edtContrato);
         put("CPPesadaDestino", v.chkPesada ? 1 : 0);
@@ -128,7 +112,7 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPTitularNombre", v.edtTitular);
         put("CPTitularCUIT", v.edtCUIT_Titular);
         put("CPGranoNombre", v.cmbGrano);
-        put("CPPagadorFleteID", buscarId(db, v.cmbPagador, QStringLiteral("Pagadores"), QStringLiteral("PagadorNombre"),
+        put("CPPagadorFleteID", BuscarID(db, v.cmbPagador, QStringLiteral("Pagadores"), QStringLiteral("PagadorNombre"),
                                          QStringLiteral("PagadorID")));
         put("CPEstablecimiento", v.edtProcedenciaEstablecimiento.trimmed());
         put("CPCamionID", v.edtCamion);
