@@ -7,6 +7,7 @@
 #include "app/ui/tfmain.h"
 #include "app/ui/tftipocp.h"
 #include "support/testenv.h"
+#include "tables/gridlayout.h"
 #include "tables/ui/dbgrid.h"
 
 #include <QApplication>
@@ -130,6 +131,8 @@ class TestMainWindow : public QObject
     void sharedHelpers();
     void errorReport();
     void buttonsWithoutWindowAreDisabled();
+    void formShow();
+    void databaseThatDoesNotOpenClosesTheWindow();
 };
 
 void TestMainWindow::firstStartAsksForAHolder()
@@ -574,6 +577,53 @@ void TestMainWindow::buttonsWithoutWindowAreDisabled()
     w.ventanas.sistema = [] {};
     w.actualizarBotones();
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("butSistema"))->isEnabled());
+}
+
+void TestMainWindow::formShow()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    addTitular(env.db(), QStringLiteral("Agro Uno"), kCuitValido);
+    // A saved layout that hides the file name.
+    Principal p(env);
+    const QString ini = env.ctx.folders.cpaux + QStringLiteral("dbgArchivos.ini");
+    GridLayout l = p.w.grilla()->columns();
+    l[1].visible = false;
+    saveLayoutFile(ini, l);
+    QVERIFY(p.w.FormShow());
+    QCOMPARE(p.w.windowTitle(), QStringLiteral("Tolvex ADO - Administrador de Cartas de Porte v.") + env.ctx.version +
+                                    QStringLiteral(" - www.surcanda.com.ar"));
+    QVERIFY(QFile::exists(env.ctx.folders.cpaux + QStringLiteral("dbgArchivos.def")));
+    QVERIFY(p.w.grilla()->isColumnHidden(1));
+    QVERIFY(
+        loadLayoutFile(env.ctx.folders.cpaux + QStringLiteral("dbgArchivos.def"))[1].visible); // built-in, untouched
+
+    // An unreadable layout file is reported and the built-in layout stays.
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("basura");
+    f.close();
+    Principal q(env);
+    env.prompts.clear();
+    QVERIFY(q.w.FormShow());
+    QCOMPARE(env.prompts.texts(),
+             QStringList{QStringLiteral("El archivo dbgArchivos.ini no contiene una configuración de grilla válida.")});
+    QVERIFY(!q.w.grilla()->isColumnHidden(1));
+}
+
+void TestMainWindow::databaseThatDoesNotOpenClosesTheWindow()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    qputenv("TOLVEX_DATABASE_PASSWORD", "otra clave");
+    Principal p(env);
+    p.w.show();
+    const bool ok = p.w.FormShow();
+    qunsetenv("TOLVEX_DATABASE_PASSWORD");
+    QVERIFY(!ok);
+    QVERIFY(!p.w.isVisible());
+    QVERIFY(env.prompts.lastText().startsWith(QStringLiteral("Hay problemas para conectarse a la base de datos")));
 }
 
 QTEST_MAIN(TestMainWindow)
