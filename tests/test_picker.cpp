@@ -176,6 +176,9 @@ void TestPicker::seleccionEnVentana()
     DbGrid *g = dlg.grilla();
     QCOMPARE(g->rowCount(), 2);
     QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Número CP"));
+    QCOMPARE(g->displayText(0, QStringLiteral("Fecha de carga")), QStringLiteral("05/01/2021"));
+    QCOMPARE(g->displayText(0, QStringLiteral("Tarifa")),
+             QStringLiteral("1500") + QLocale::system().decimalPoint() + QStringLiteral("50"));
     // Choosing the second row hands back that waybill and its row.
     g->selectSourceRow(1);
     auto *sel = dlg.findChild<QPushButton *>(QStringLiteral("Seleccionar"));
