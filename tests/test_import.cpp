@@ -152,6 +152,8 @@ private slots:
         // Past the point where the reader lets go of the pages read so far.
         QTest::newRow("60 Cartas de Porte") << gen << con([](BlankPdf &p) { p.waybills = 60; }) << ok
                                             << Icon::Information << 60 << r201707 << "123456";
+        QTest::newRow("árbol de páginas anidado") << gen << con([](BlankPdf &p) { p.waybills = 3, p.arbolAnidado = true; })
+                                                  << ok << Icon::Information << 3 << r201707 << "123456";
         QTest::newRow("sin RENSPA: modelo anterior") << gen << con([](BlankPdf &p) { p.renspaLine = -1; }) << ok
                                                      << Icon::Information << 2 << "" << "123456";
         QTest::newRow("RENSPA pasada la línea 39") << gen << con([](BlankPdf &p) { p.renspaLine = 40; }) << ok

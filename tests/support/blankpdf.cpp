@@ -236,6 +236,11 @@ QByteArray BlankPdf::build() const
         pageIds << w.reserve();
         contentIds << w.reserve();
     }
+    // Nested tree: one intermediate node per waybill under the root.
+    QVector<int> groupIds;
+    if (arbolAnidado)
+        for (int i = 0; i < n; i += 4)
+            groupIds << w.reserve();
     const int font = w.reserve();
     QByteArray xobjects;
     // Per page: the ids of its number and CEE images. Pages 2-4 of a group share one decoy pair.
@@ -289,13 +294,26 @@ QByteArray BlankPdf::build() const
             c += "q 420.00 0 0 60.00 150.00 680.00 cm /I" + QByteArray::number(pageImages[pg].second) + " Do Q\n";
         }
         w.putStream(contentIds[pg], "<</Length " + QByteArray::number(c.size()) + ">>", c);
-        w.put(pageIds[pg], "<</Type /Page\n/Parent 1 0 R\n/MediaBox [0 0 595.28 841.89]\n/Resources 2 0 R\n/Contents " +
+        const QByteArray parent = arbolAnidado ? QByteArray::number(groupIds[pg / 4]) : QByteArray("1");
+        w.put(pageIds[pg], "<</Type /Page\n/Parent " + parent + " 0 R\n/MediaBox [0 0 595.28 841.89]\n/Resources 2 0 R\n/Contents " +
                                QByteArray::number(contentIds[pg]) + " 0 R>>");
     }
     w.put(font, "<</Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");
     QByteArray kids;
-    for (int id : pageIds)
-        kids += QByteArray::number(id) + " 0 R ";
+    if (arbolAnidado) {
+        for (int g = 0; g < groupIds.size(); ++g) {
+            QByteArray groupKids;
+            const int count = qMin(4, n - 4 * g);
+            for (int i = 0; i < count; ++i)
+                groupKids += QByteArray::number(pageIds[4 * g + i]) + " 0 R ";
+            w.put(groupIds[g], "<</Type /Pages\n/Parent 1 0 R\n/Kids [" + groupKids + "]\n/Count " +
+                                   QByteArray::number(count) + "\n>>");
+            kids += QByteArray::number(groupIds[g]) + " 0 R ";
+        }
+    } else {
+        for (int id : pageIds)
+            kids += QByteArray::number(id) + " 0 R ";
+    }
     w.put(pagesRoot, "<</Type /Pages\n/Kids [" + kids + "]\n/Count " + QByteArray::number(n) + "\n>>");
     w.put(resources, "<</ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 " + QByteArray::number(font) +
                          " 0 R\n>>\n/XObject <<" + xobjects + " >>\n>>");

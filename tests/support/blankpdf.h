@@ -34,6 +34,7 @@ struct BlankPdf {
     QString ceeViejo;              // when set, every CEE is this text (old model: 4 characters)
     int paginaSinCodigos = -1;     // 1-based page whose two images carry no barcode
     bool sinImagenes = false;      // no image at all on any page
+    bool arbolAnidado = false;     // pages under one intermediate node per waybill
 
     QString numero(int k) const; // k = 0-based waybill
     QString cee(int k) const;
