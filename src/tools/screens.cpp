@@ -23,7 +23,8 @@
 
 using namespace tolvex;
 
-namespace {
+namespace
+{
 
 void esperar(int ms)
 {
@@ -43,14 +44,17 @@ bool guardar(QWidget *w, const QString &file)
 void datosDemo(Db &db)
 {
     Transaction tx(db);
-    const QStringList titulares = {QStringLiteral("Establecimiento La Tranquera S.A."), QStringLiteral("Agropecuaria Don Ñato S.R.L."),
+    const QStringList titulares = {QStringLiteral("Establecimiento La Tranquera S.A."),
+                                   QStringLiteral("Agropecuaria Don Ñato S.R.L."),
                                    QStringLiteral("Cooperativa Agrícola Los Álamos Ltda.")};
-    const QStringList cuits = {QStringLiteral("20-12345678-6"), QStringLiteral("30-70707070-3"), QStringLiteral("33-50000000-9")};
+    const QStringList cuits = {QStringLiteral("20-12345678-6"), QStringLiteral("30-70707070-3"),
+                               QStringLiteral("33-50000000-9")};
     QList<qint64> ids;
     for (int i = 0; i < titulares.size(); ++i) {
         QString serial = cuits[i];
         serial.remove(QLatin1Char('-'));
-        db.exec(QStringLiteral("INSERT INTO Titulares (TitularNombre, TitularCUIT, TitularSerial, TitularDobleAltura) VALUES (?,?,?,?)"),
+        db.exec(QStringLiteral("INSERT INTO Titulares (TitularNombre, TitularCUIT, TitularSerial, TitularDobleAltura) "
+                               "VALUES (?,?,?,?)"),
                 {titulares[i], cuits[i], serial, i == 2 ? 1 : 0});
         ids << db.lastInsertId();
     }
@@ -70,21 +74,26 @@ void datosDemo(Db &db)
     };
     qint64 numero = 10120000;
     for (const Lote &l : lotes) {
-        db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) VALUES (?,?,?,?)"),
-                {QString::fromLatin1(l.nombre), QString::fromLatin1(l.fecha), ids[l.titular], QStringLiteral("201707")});
+        db.exec(
+            QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, "
+                           "ArchivoCPModelo) VALUES (?,?,?,?)"),
+            {QString::fromLatin1(l.nombre), QString::fromLatin1(l.fecha), ids[l.titular], QStringLiteral("201707")});
         const qint64 arch = db.lastInsertId();
         for (int b = 0; b < l.blancos; ++b) {
             const bool emitida = b < l.emitidas;
             const int estado = !emitida && b < l.emitidas + l.anuladas ? 0 : -1;
-            db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado, CPxArchivoCP, "
+            db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, "
+                                   "CPxArchivoEstado, CPxArchivoCP, "
                                    "CPxArchivoCEE, CPxArchivoVENC, CPxArchivoImgCP) VALUES (?,?,?,?,?,?,?)"),
                     {arch, emitida ? 1 : 0, estado, QStringLiteral("%1").arg(++numero, 12, 10, QLatin1Char('0')),
-                     QStringLiteral("7%1").arg(numero, 13, 10, QLatin1Char('0')), QStringLiteral("2025-06-30"), QByteArray("img")});
+                     QStringLiteral("7%1").arg(numero, 13, 10, QLatin1Char('0')), QStringLiteral("2025-06-30"),
+                     QByteArray("img")});
             if (emitida)
-                db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPArchivoID, CPFechaCarga, CPTitularID, CPCosecha, CPGranoID, CPKgEstimado) "
+                db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPArchivoID, CPFechaCarga, CPTitularID, CPCosecha, "
+                                       "CPGranoID, CPKgEstimado) "
                                        "VALUES (?,?,?,?,?,1,30000)"),
-                        {QString::number(numero), db.lastInsertId(), QString::fromLatin1(l.fecha).left(10), ids[l.titular],
-                         QStringLiteral("2023/2024")});
+                        {QString::number(numero), db.lastInsertId(), QString::fromLatin1(l.fecha).left(10),
+                         ids[l.titular], QStringLiteral("2023/2024")});
         }
     }
     tx.commit();
@@ -167,10 +176,11 @@ int main(int argc, char **argv)
     mensaje(out + QStringLiteral("mensaje_emitir.png"), [&] { w.butEmitirClick(); });
     mensaje(out + QStringLiteral("mensaje_adm.png"), [&] { w.butAdmClick(); });
     mensaje(out + QStringLiteral("pregunta_eliminar.png"), [&] {
-        prompts.askYesNo(QStringLiteral("Atención"),
-                         QStringLiteral("¿Confirma la eliminación del registro? Se eliminarán todos los datos relacionados, esta "
-                                        "operación no se puede deshacer."),
-                         Icon::Warning);
+        prompts.askYesNo(
+            QStringLiteral("Atención"),
+            QStringLiteral("¿Confirma la eliminación del registro? Se eliminarán todos los datos relacionados, esta "
+                           "operación no se puede deshacer."),
+            Icon::Warning);
     });
     return fallas ? 1 : 0;
 }
