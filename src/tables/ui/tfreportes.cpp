@@ -235,7 +235,7 @@ void TFReportes::ubicarFiltroLinea()
 {
     QHeaderView *hh = dbgReportes_->horizontalHeader();
     const GridLayout cols = dbgReportes_->columns();
-    const int x0 = dbgReportes_->viewport()->x() + dbgReportes_->x() - filaFiltro_->x() + dbgReportes_->frameWidth();
+    const int x0 = dbgReportes_->viewport()->x() + dbgReportes_->x() - filaFiltro_->x();
     for (int i = 0; i < filtros_.size(); ++i) {
         QLineEdit *e = filtros_.at(i);
         const bool visible = i < cols.size() && !hh->isSectionHidden(i);
