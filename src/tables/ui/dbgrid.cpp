@@ -159,7 +159,11 @@ class BandHeader : public QHeaderView
 
     bool hasBands() const
     {
-        return std::any_of(m_->cols_.begin(), m_->cols_.end(), [](const GridColumn &c) { return !c.band.isEmpty(); });
+        // Only bands of shown columns take the second title row.
+        for (int i = 0; i < m_->cols_.size(); ++i)
+            if (!m_->cols_[i].band.isEmpty() && !isSectionHidden(i))
+                return true;
+        return false;
     }
 
     QSize sizeHint() const override
@@ -303,6 +307,9 @@ void DbGrid::applyColumnGeometry()
         setColumnWidth(i, cols[i].width);
         setColumnHidden(i, !cols[i].visible);
     }
+    // The title row's height depends on which bands are shown.
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
 }
 
 GridLayout DbGrid::columns() const
