@@ -4,18 +4,19 @@
 #include "waybill/rendercp.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QPainterPath>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 using namespace tolvex;
 
-namespace {
+namespace
+{
 
 QImage barras(int w, int h, int seed)
 {
@@ -57,31 +58,66 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     DatosCP d;
     const char *vals[][2] = {
-        {"CTG", "10234567"}, {"RENSPA", "01.002.0.00345/01"}, {"CARGA_DIA", "07"}, {"CARGA_MES", "03"},
-        {"CARGA_ANIO", "2021"}, {"VENC", "30/06/2021"}, {"TITULAR", "AGROPECUARIA LOS TRES HERMANOS S.A."},
-        {"CUIT_TITULAR", "30-71234567-1"}, {"INTERMEDIARIO", "ACOPIO DEL OESTE S.R.L."},
-        {"CUIT_INTERMEDIARIO", "30-70000001-9"}, {"REMITENTE_COMERCIAL", "CEREALES DEL SUR S.A."},
-        {"CUIT_REMITENTE_COMERCIAL", "30-70000002-7"}, {"CORREDOR", "CORREDORA ROSARIO S.A."},
-        {"CUIT_CORREDOR", "30-70000003-5"}, {"MERCADO", "MATBA ROFEX S.A."}, {"CUIT_MERCADO", "30-70000004-3"},
-        {"CORREDOR_VENDEDOR", "BROKER NORTE S.A."}, {"CUIT_CORREDOR_VENDEDOR", "30-70000005-1"},
-        {"REPRESENTANTE_ENTREGADOR", "ENTREGAS PUERTO S.A."}, {"CUIT_REPRESENTANTE_ENTREGADOR", "30-70000006-0"},
-        {"DESTINATARIO", "EXPORTADORA PARANA S.A."}, {"CUIT_DESTINATARIO", "30-70000007-8"},
-        {"DESTINO", "TERMINAL SAN LORENZO S.A."}, {"CUIT_DESTINO", "30-70000008-6"},
-        {"INTERMEDIARIO_FLETE", "FLETES UNIDOS S.R.L."}, {"CUIT_INTERMEDIARIO_FLETE", "30-70000009-4"},
-        {"TRANSPORTISTA", "TRANSPORTE LA RUTA S.A."}, {"CUIT_TRANSPORTISTA", "30-70000010-8"},
-        {"CHOFER", "PEREZ JUAN CARLOS"}, {"CUIT_CHOFER", "20-12345678-6"}, {"COSECHA", "2020/2021"},
-        {"CONTRATO", "Sin contrato"}, {"GRANO", "Soja"}, {"TIPO", "Grano"}, {"PESADA_DESTINO", " "},
-        {"CONFORME", "X"}, {"CONDICIONAL", " "}, {"KG_ESTIMADOS", ""}, {"PESO_BRUTO", "30000"},
-        {"PESO_TARA", "12000"}, {"PESO_NETO", "18000"},
+        {"CTG", "10234567"},
+        {"RENSPA", "01.002.0.00345/01"},
+        {"CARGA_DIA", "07"},
+        {"CARGA_MES", "03"},
+        {"CARGA_ANIO", "2021"},
+        {"VENC", "30/06/2021"},
+        {"TITULAR", "AGROPECUARIA LOS TRES HERMANOS S.A."},
+        {"CUIT_TITULAR", "30-71234567-1"},
+        {"INTERMEDIARIO", "ACOPIO DEL OESTE S.R.L."},
+        {"CUIT_INTERMEDIARIO", "30-70000001-9"},
+        {"REMITENTE_COMERCIAL", "CEREALES DEL SUR S.A."},
+        {"CUIT_REMITENTE_COMERCIAL", "30-70000002-7"},
+        {"CORREDOR", "CORREDORA ROSARIO S.A."},
+        {"CUIT_CORREDOR", "30-70000003-5"},
+        {"MERCADO", "MATBA ROFEX S.A."},
+        {"CUIT_MERCADO", "30-70000004-3"},
+        {"CORREDOR_VENDEDOR", "BROKER NORTE S.A."},
+        {"CUIT_CORREDOR_VENDEDOR", "30-70000005-1"},
+        {"REPRESENTANTE_ENTREGADOR", "ENTREGAS PUERTO S.A."},
+        {"CUIT_REPRESENTANTE_ENTREGADOR", "30-70000006-0"},
+        {"DESTINATARIO", "EXPORTADORA PARANA S.A."},
+        {"CUIT_DESTINATARIO", "30-70000007-8"},
+        {"DESTINO", "TERMINAL SAN LORENZO S.A."},
+        {"CUIT_DESTINO", "30-70000008-6"},
+        {"INTERMEDIARIO_FLETE", "FLETES UNIDOS S.R.L."},
+        {"CUIT_INTERMEDIARIO_FLETE", "30-70000009-4"},
+        {"TRANSPORTISTA", "TRANSPORTE LA RUTA S.A."},
+        {"CUIT_TRANSPORTISTA", "30-70000010-8"},
+        {"CHOFER", "PEREZ JUAN CARLOS"},
+        {"CUIT_CHOFER", "20-12345678-6"},
+        {"COSECHA", "2020/2021"},
+        {"CONTRATO", "Sin contrato"},
+        {"GRANO", "Soja"},
+        {"TIPO", "Grano"},
+        {"PESADA_DESTINO", " "},
+        {"CONFORME", "X"},
+        {"CONDICIONAL", " "},
+        {"KG_ESTIMADOS", ""},
+        {"PESO_BRUTO", "30000"},
+        {"PESO_TARA", "12000"},
+        {"PESO_NETO", "18000"},
         {"OBSERVACIONES", "Carga con destino a exportación, descargar en la planta dos por la entrada de "
                           "camiones del norte y avisar al encargado antes de pesar"},
         {"PROCEDENCIA_DIRECCION", "Establecimiento La Esperanza, Ruta 8 km 400, lote 12"},
-        {"PROCEDENCIA_LOCALIDAD", "PERGAMINO"}, {"PROCEDENCIA_PROVINCIA", "BUENOS AIRES"},
-        {"LUGARDESTINO_DIRECCION", "Puerto San Lorenzo, acceso norte"}, {"LUGARDESTINO_LOCALIDAD", "SAN LORENZO"},
-        {"LUGARDESTINO_PROVINCIA", "SANTA FE"}, {"PAGADOR_FLETE", "CEREALES DEL SUR S.A."}, {"CAMION", "AB123CD"},
-        {"ACOPLADO", "ABC123"}, {"KM", "350"}, {"TARIFA", "1500,50"}, {"TARIFA_REFERENCIA", "1420,00"},
-        {"TIPOCP", "PRODUCTOR (Inc. a)"}, {"ESTABLECIMIENTO", "123456"}, {"DDJJ_DNI", "12345678"},
-        {"DDJJ_ACLARACION", "JUAN PEREZ"}, {"CEE", "71234567890123"},
+        {"PROCEDENCIA_LOCALIDAD", "PERGAMINO"},
+        {"PROCEDENCIA_PROVINCIA", "BUENOS AIRES"},
+        {"LUGARDESTINO_DIRECCION", "Puerto San Lorenzo, acceso norte"},
+        {"LUGARDESTINO_LOCALIDAD", "SAN LORENZO"},
+        {"LUGARDESTINO_PROVINCIA", "SANTA FE"},
+        {"PAGADOR_FLETE", "CEREALES DEL SUR S.A."},
+        {"CAMION", "AB123CD"},
+        {"ACOPLADO", "ABC123"},
+        {"KM", "350"},
+        {"TARIFA", "1500,50"},
+        {"TARIFA_REFERENCIA", "1420,00"},
+        {"TIPOCP", "PRODUCTOR (Inc. a)"},
+        {"ESTABLECIMIENTO", "123456"},
+        {"DDJJ_DNI", "12345678"},
+        {"DDJJ_ACLARACION", "JUAN PEREZ"},
+        {"CEE", "71234567890123"},
     };
     for (const auto &v : vals)
         d.variables.insert(QString::fromLatin1(v[0]), QString::fromUtf8(v[1]));
@@ -120,8 +156,9 @@ int main(int argc, char **argv)
     }
     const double first = ms.first();
     std::sort(ms.begin(), ms.end());
-    std::printf("bench_render: four-page waybill PDF, %lld runs: median %.1f ms (min %.1f, max %.1f, first %.1f), %lld bytes\n",
-                static_cast<long long>(ms.size()), ms[ms.size() / 2], ms.first(), ms.last(), first,
-                static_cast<long long>(QFileInfo(out).size()));
+    std::printf(
+        "bench_render: four-page waybill PDF, %lld runs: median %.1f ms (min %.1f, max %.1f, first %.1f), %lld bytes\n",
+        static_cast<long long>(ms.size()), ms[ms.size() / 2], ms.first(), ms.last(), first,
+        static_cast<long long>(QFileInfo(out).size()));
     return 0;
 }

@@ -11,7 +11,8 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 struct Fixture {
     TestEnv env;
@@ -95,12 +96,15 @@ struct Fixture {
     int filasCP() { return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CP")).toInt(); }
     bool usado(qint64 id)
     {
-        return env.db().scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"), {id}).toBool();
+        return env.db()
+            .scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"), {id})
+            .toBool();
     }
     qint64 idDe(const char *tabla, const char *col, const char *idcol, const QString &nombre)
     {
         return env.db()
-            .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(idcol), QLatin1String(tabla), QLatin1String(col)),
+            .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                        .arg(QLatin1String(idcol), QLatin1String(tabla), QLatin1String(col)),
                     {nombre})
             .toLongLong();
     }
@@ -108,10 +112,11 @@ struct Fixture {
 
 } // namespace
 
-class TestGrabarCP : public QObject {
+class TestGrabarCP : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina)); }
     void nuevaCompleta();
     void listasVaciasGuardanMenosUno();
@@ -148,12 +153,13 @@ void TestGrabarCP::nuevaCompleta()
     QCOMPARE(r.value("CPTitularID").toLongLong(), f.titular);
     for (const DefParte &p : defPartes()) {
         const QString nombre = p.parte == Parte::CorredorVendedor ? QStringLiteral("Vende Bien")
-                                                                   : QStringLiteral("Uno de ") + QLatin1String(p.tabla);
+                                                                  : QStringLiteral("Uno de ") + QLatin1String(p.tabla);
         QCOMPARE(r.value(QString::fromLatin1(p.columnaCP)).toLongLong(), f.idDe(p.tabla, p.nombre, p.id, nombre));
     }
     QCOMPARE(r.value("CPGranoID").toLongLong(), f.idDe("Granos", "GranoNombre", "GranoID", QStringLiteral("Soja")));
     QCOMPARE(r.value("CPTipoID").toLongLong(), f.idDe("Tipos", "TipoNombre", "TipoID", QStringLiteral("Grano")));
-    QCOMPARE(r.value("CPPagadorFleteID").toLongLong(), f.idDe("Pagadores", "PagadorNombre", "PagadorID", QStringLiteral("Paga Todo")));
+    QCOMPARE(r.value("CPPagadorFleteID").toLongLong(),
+             f.idDe("Pagadores", "PagadorNombre", "PagadorID", QStringLiteral("Paga Todo")));
     QCOMPARE(r.value("CPCosecha").toString(), QStringLiteral("2020/2021"));
     QCOMPARE(r.value("CPContrato").toString(), QStringLiteral("Sin contrato"));
     QCOMPARE(r.value("CPPesadaDestino").toInt(), 0);
@@ -200,10 +206,10 @@ void TestGrabarCP::listasVaciasGuardanMenosUno()
     v.edtKgsEstimados = QStringLiteral("28000");
     QVERIFY(GrabarCP(f.env.db(), f.env.prompts, f.env.ctx.editor, v));
     const QVariantMap r = f.fila(f.env.ctx.editor.nCPActual);
-    for (const char *c : {"CPTitularID", "CPIntermediarioID", "CPRemitenteID", "CPCorredorID", "CPMercadoID",
-                          "CPCorredorVendedorID", "CPRepresentanteID", "CPDestinatarioID", "CPDestinoID",
-                          "CPIntermediarioFleteID", "CPTransportistaID", "CPChoferID", "CPGranoID", "CPTipoID",
-                          "CPPagadorFleteID"})
+    for (const char *c :
+         {"CPTitularID", "CPIntermediarioID", "CPRemitenteID", "CPCorredorID", "CPMercadoID", "CPCorredorVendedorID",
+          "CPRepresentanteID", "CPDestinatarioID", "CPDestinoID", "CPIntermediarioFleteID", "CPTransportistaID",
+          "CPChoferID", "CPGranoID", "CPTipoID", "CPPagadorFleteID"})
         QVERIFY2(r.value(c).toLongLong() == -1, c);
     QVERIFY(r.value("CPFechaCarga").isNull());
     QCOMPARE(r.value("CPPesadaDestino").toInt(), 1);
@@ -290,11 +296,13 @@ void TestGrabarCP::tarifaIlegibleSeRechazaSinEscribir_data()
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("solo el separador en Tarifa")
         << QStringLiteral(",") << QStringLiteral("1420")
-        << QStringLiteral("El valor ingresado en Tarifa (\",\") no es un número válido. La Carta de Porte no se ha guardado.");
+        << QStringLiteral(
+               "El valor ingresado en Tarifa (\",\") no es un número válido. La Carta de Porte no se ha guardado.");
     QTest::newRow("solo el separador en Tarifa de Referencia")
         << QStringLiteral("10") << QStringLiteral(",")
-        << QStringLiteral("El valor ingresado en Tarifa de Referencia (\",\") no es un número válido. La Carta de Porte no "
-                          "se ha guardado.");
+        << QStringLiteral(
+               "El valor ingresado en Tarifa de Referencia (\",\") no es un número válido. La Carta de Porte no "
+               "se ha guardado.");
 }
 
 void TestGrabarCP::tarifaIlegibleSeRechazaSinEscribir()
@@ -325,7 +333,8 @@ void TestGrabarCP::filaBorrada()
     const qint64 id = f.env.ctx.editor.nCPActual;
     QVERIFY(!GrabarCP(db, f.env.prompts, f.env.ctx.editor, f.completo()));
     QCOMPARE(f.env.prompts.shown.size(), 1);
-    QCOMPARE(f.env.prompts.shown[0].text, QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"));
+    QCOMPARE(f.env.prompts.shown[0].text,
+             QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"));
     QCOMPARE(f.env.prompts.shown[0].title, QStringLiteral("Atención"));
     QCOMPARE(f.env.prompts.shown[0].icon, Icon::Error);
     QCOMPARE(f.filasCP(), 0);
@@ -338,7 +347,8 @@ void TestGrabarCP::filaYMarcaEnUnaTransaccion()
     Fixture f;
     Db &db = f.env.db();
     // The blank's mark fails after the waybill row was written: neither stays.
-    db.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON CPxArchivo BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    db.exec(QStringLiteral(
+        "CREATE TRIGGER falla BEFORE UPDATE ON CPxArchivo BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
     QVERIFY_THROWS_EXCEPTION(DbError, GrabarCP(db, f.env.prompts, f.env.ctx.editor, f.completo()));
     QCOMPARE(f.filasCP(), 0);
     QCOMPARE(f.env.ctx.editor.nCPActual, -1);

@@ -6,10 +6,10 @@
 #include "support/testenv.h"
 
 #include "version.h"
+#include "waybill/editorcp.h"
 #include "waybill/emisioncp.h"
 #include "waybill/grabarcp.h"
 #include "waybill/reimpresioncp.h"
-#include "waybill/editorcp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfvistapreviacp.h"
 
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -30,11 +29,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 const QString kTitulos[4] = {QStringLiteral("EMISOR"), QStringLiteral("TRANSPORTISTA"), QStringLiteral("DESTINATARIO"),
                              QStringLiteral("INSTALACION DESTINO")};
@@ -78,13 +79,15 @@ struct Fixture {
         Db &db = env.db();
         titular = addTitular(db, QStringLiteral("Agro Sur SA"), QStringLiteral("30-70000000-7"));
         env.ctx.nTitular = titular;
-        db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
-                               "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
+                    "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
                 {titular});
         archivo = db.lastInsertId();
-        db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, "
-                               "CPxArchivoImgCP, CPxArchivoImgCEE, CPxArchivoEstablecimiento, CPxArchivoProcesada, "
-                               "CPxArchivoEstado) VALUES (?, '000012345678', '71234567890123', '31/12/2021', ?, ?, '0', 0, -1)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, "
+                    "CPxArchivoImgCP, CPxArchivoImgCEE, CPxArchivoEstablecimiento, CPxArchivoProcesada, "
+                    "CPxArchivoEstado) VALUES (?, '000012345678', '71234567890123', '31/12/2021', ?, ?, '0', 0, -1)"),
                 {archivo, png(), png()});
         blanco = db.lastInsertId();
         for (const DefParte &p : defPartes())
@@ -92,8 +95,9 @@ struct Fixture {
                         .arg(QLatin1String(p.tabla), QLatin1String(p.nombre), QLatin1String(p.cuit)),
                     {QStringLiteral("Parte ") + QLatin1String(p.variable)});
         db.exec(QStringLiteral("INSERT INTO Pagadores (PagadorNombre) VALUES ('Paga Todo')"));
-        db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaRENSPA) VALUES ('Campo La Loma', "
-                               "'01.001.0.00001/01')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaRENSPA) VALUES ('Campo La Loma', "
+            "'01.001.0.00001/01')"));
         campo = db.lastInsertId();
         db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre) VALUES ('Puerto Quequen')"));
         puerto = db.lastInsertId();
@@ -132,7 +136,12 @@ struct Fixture {
 
     QString ruta(const QString &nombre) const { return QDir(salida.path()).filePath(nombre); }
     int filasCP() { return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CP")).toInt(); }
-    bool usado() { return env.db().scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"), {blanco}).toBool(); }
+    bool usado()
+    {
+        return env.db()
+            .scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"), {blanco})
+            .toBool();
+    }
     QStringList dialogos() const
     {
         QStringList out;
@@ -151,10 +160,11 @@ QString confirmacion(bool separadas)
 
 } // namespace
 
-class TestIssue : public QObject {
+class TestIssue : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void unPdfDeCuatroPaginas();
@@ -177,7 +187,7 @@ private slots:
     void reimpresion();
     void reimpresionDesdeElPrograma();
 
-private:
+  private:
     QTemporaryDir settingsDir_;
 };
 
@@ -188,10 +198,7 @@ void TestIssue::initTestCase()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
 }
 
-void TestIssue::init()
-{
-    QSettings(QStringLiteral("Surcanda"), QStringLiteral("Tolvex")).clear();
-}
+void TestIssue::init() { QSettings(QStringLiteral("Surcanda"), QStringLiteral("Tolvex")).clear(); }
 
 void TestIssue::unPdfDeCuatroPaginas()
 {
@@ -283,7 +290,8 @@ void TestIssue::todasLasListasVacias()
     EmisionCP e(f.env.ctx);
     QCOMPARE(e.butEmitirClick(v), EmisionCP::Resultado::Emitido);
     const QString esperado = QStringLiteral(
-        "Atención, faltan los siguientes datos:\r - CTG\r - Intermediario\r - Remitente comercial\r - Corredor comprador"
+        "Atención, faltan los siguientes datos:\r - CTG\r - Intermediario\r - Remitente comercial\r - Corredor "
+        "comprador"
         "\r - Mercado a Término\r - Corredor Vendedor\r - Representante/Entregador\r - Destinatario\r - Destino"
         "\r - Transportista\r - Intermediario del flete\r - Chofer\r - Grano/Especie\r - Cosecha"
         "\r - Kgs. estimados o Peso Bruto\r - Dirección de procedencia\r - Dirección de destino\r - Pagador del flete"
@@ -338,15 +346,21 @@ void TestIssue::patentes_data()
     QTest::addColumn<QString>("camion");
     QTest::addColumn<QString>("acoplado");
     QTest::addColumn<QStringList>("avisos");
-    const QString camion = QStringLiteral("La patente del camión no corresponde con los formatos \"ABC123\" ni \"AB123CD\".\r\n"
-                                          "Se continuará con la emisión.");
+    const QString camion =
+        QStringLiteral("La patente del camión no corresponde con los formatos \"ABC123\" ni \"AB123CD\".\r\n"
+                       "Se continuará con la emisión.");
     const QString acoplado = QStringLiteral("La patente del acoplado no corresponde con los formatos \"ABC123\" ni "
                                             "\"AB123CD\".\r\nSe continuará con la emisión.");
-    QTest::newRow("AB123CD y ABC123 pasan") << "AB123CD" << "ABC123" << QStringList();
-    QTest::newRow("vacías pasan") << "" << " " << QStringList();
-    QTest::newRow("AB12CD en el camión") << "AB12CD" << "ABC123" << QStringList{camion};
-    QTest::newRow("ABCD123 en el acoplado") << "AB123CD" << "ABCD123" << QStringList{acoplado};
-    QTest::newRow("las dos mal") << "A1" << "AB1234C" << QStringList{camion, acoplado};
+    QTest::newRow("AB123CD y ABC123 pasan") << "AB123CD"
+                                            << "ABC123" << QStringList();
+    QTest::newRow("vacías pasan") << ""
+                                  << " " << QStringList();
+    QTest::newRow("AB12CD en el camión") << "AB12CD"
+                                         << "ABC123" << QStringList{camion};
+    QTest::newRow("ABCD123 en el acoplado") << "AB123CD"
+                                            << "ABCD123" << QStringList{acoplado};
+    QTest::newRow("las dos mal") << "A1"
+                                 << "AB1234C" << QStringList{camion, acoplado};
 }
 
 void TestIssue::patentes()
@@ -406,7 +420,8 @@ void TestIssue::archivoExistente()
     EmisionCP e(f.env.ctx);
     QCOMPARE(e.butEmitirClick(f.completo()), EmisionCP::Resultado::Emitido);
     QCOMPARE(f.dialogos().size(), 2);
-    QCOMPARE(p.shown[2].text, QStringLiteral("El archivo ") + existe + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"));
+    QCOMPARE(p.shown[2].text,
+             QStringLiteral("El archivo ") + existe + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"));
     QCOMPARE(p.shown[2].icon, Icon::Warning);
     QCOMPARE(leerPdfArchivo(existe).paginas(), 4);
 }
@@ -665,7 +680,8 @@ void TestIssue::reimpresionDesdeElPrograma()
     QProcess proc;
     proc.setProcessEnvironment(env);
     const QString salida = f.ruta(QStringLiteral("cli.pdf"));
-    proc.start(programa, {QStringLiteral("imprimir"), QStringLiteral("000012345678"), QStringLiteral("--salida"), salida});
+    proc.start(programa,
+               {QStringLiteral("imprimir"), QStringLiteral("000012345678"), QStringLiteral("--salida"), salida});
     QVERIFY(proc.waitForFinished(60000));
     QCOMPARE(proc.exitCode(), 0);
     QCOMPARE(leerPdfArchivo(salida).paginas(), 4);
@@ -673,7 +689,8 @@ void TestIssue::reimpresionDesdeElPrograma()
     proc.start(programa, {QStringLiteral("imprimir"), QStringLiteral("123"), QStringLiteral("--salida"), salida});
     QVERIFY(proc.waitForFinished(60000));
     QCOMPARE(proc.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(proc.readAllStandardError()).contains(QStringLiteral("No existe una Carta de Porte con el número 123.")));
+    QVERIFY(QString::fromUtf8(proc.readAllStandardError())
+                .contains(QStringLiteral("No existe una Carta de Porte con el número 123.")));
 }
 
 QTEST_MAIN(TestIssue)

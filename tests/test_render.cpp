@@ -16,7 +16,8 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 QByteArray imagenBytes(const char *formato, const QColor &color = Qt::black)
 {
@@ -94,15 +95,20 @@ bool dentro(const QRectF &palabra, const QRectF &caja, double tol = 1.0)
 
 QString rect(const QRectF &r)
 {
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
 }
 
 } // namespace
 
-class TestRender : public QObject {
+class TestRender : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void variablesEnSusCajas_data();
     void variablesEnSusCajas();
     void copiasYPropiedades();
@@ -151,8 +157,9 @@ void TestRender::variablesEnSusCajas()
             const PalabraPdf *w = buscarPalabra(ws, token, &veces);
             QVERIFY2(w, qPrintable(var + QStringLiteral(": falta ") + token));
             QVERIFY2(veces == 1, qPrintable(var + QStringLiteral(": repetido ") + token));
-            QVERIFY2(dentro(w->mm, caja->mm),
-                     qPrintable(QStringLiteral("%1: %2 en %3 fuera de %4").arg(var, token, rect(w->mm), rect(caja->mm))));
+            QVERIFY2(
+                dentro(w->mm, caja->mm),
+                qPrintable(QStringLiteral("%1: %2 en %3 fuera de %4").arg(var, token, rect(w->mm), rect(caja->mm))));
             if (var == QLatin1String("TITULAR"))
                 QCOMPARE(qRound(w->puntos), largo ? 7 : 9);
             else if (caja->pt == 9)
@@ -180,8 +187,8 @@ void TestRender::copiasYPropiedades()
     QVERIFY(pdf.ok);
     QCOMPARE(pdf.paginas(), 4);
     const ElementoCP *caja = rep.cajaDe(QStringLiteral("HOJA_TITULO"));
-    const QStringList titulos = {QStringLiteral("EMISOR"), QStringLiteral("TRANSPORTISTA"), QStringLiteral("DESTINATARIO"),
-                                 QStringLiteral("INSTALACION DESTINO")};
+    const QStringList titulos = {QStringLiteral("EMISOR"), QStringLiteral("TRANSPORTISTA"),
+                                 QStringLiteral("DESTINATARIO"), QStringLiteral("INSTALACION DESTINO")};
     QCOMPARE(titulosCopias(), titulos);
     for (int i = 0; i < 4; ++i) {
         QString enCaja;
@@ -256,9 +263,11 @@ void TestRender::prepararCP()
     QVERIFY(env.open());
     Db &db = env.db();
     const qint64 tit = addTitular(db, QStringLiteral("Agro Sur SA"), QStringLiteral("30-70000000-7"));
-    db.exec(QStringLiteral("UPDATE Titulares SET TitularImagenFirma=?, TitularDDJJImagenFirma=?, TitularDDJJAclaracion='JUAN PEREZ', "
-                           "TitularDDJJDNI='12345678' WHERE TitularID=?"),
-            {imagenBytes("JPEG"), imagenBytes("JPEG"), tit});
+    db.exec(
+        QStringLiteral(
+            "UPDATE Titulares SET TitularImagenFirma=?, TitularDDJJImagenFirma=?, TitularDDJJAclaracion='JUAN PEREZ', "
+            "TitularDDJJDNI='12345678' WHERE TitularID=?"),
+        {imagenBytes("JPEG"), imagenBytes("JPEG"), tit});
     db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, CPxArchivoImgCP, "
                            "CPxArchivoImgCEE, CPxArchivoEstablecimiento) VALUES ('000012345678', '71234567890123', "
                            "'31/12/2021', ?, ?, '0')"),
@@ -361,7 +370,8 @@ void TestRender::prepararCPFechaCalidadYEstablecimiento()
     v.edtProcedenciaEstablecimiento = QStringLiteral("456");
     ReporteCP rep = repCP();
     const DatosCP d = PrepararCP(rep, v, db, -1, QString(), false);
-    const char *vars[] = {"CARGA_DIA", "CARGA_MES", "CARGA_ANIO", "CONFORME", "CONDICIONAL", "TIPOCP", "ESTABLECIMIENTO"};
+    const char *vars[] = {"CARGA_DIA",   "CARGA_MES", "CARGA_ANIO",     "CONFORME",
+                          "CONDICIONAL", "TIPOCP",    "ESTABLECIMIENTO"};
     for (int i = 0; i < 7; ++i)
         QCOMPARE(d.variables.value(QString::fromLatin1(vars[i])), esperado[i]);
     QCOMPARE(d.variables.value(QStringLiteral("PESADA_DESTINO")), QStringLiteral(" "));

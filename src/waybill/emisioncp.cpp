@@ -15,9 +15,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 const QString kAtencion = QStringLiteral("Atención");
 
@@ -76,7 +78,8 @@ bool EmisionCP::chequeosIniciales(const ValoresCP &v, bool emision)
     const QString sigue = emision ? QStringLiteral("\r\nSe continuará con la emisión.") : QString();
     if (!patenteValida(v.edtCamion))
         p.message(kAtencion,
-                  QStringLiteral("La patente del camión no corresponde con los formatos \"ABC123\" ni \"AB123CD\".") + sigue,
+                  QStringLiteral("La patente del camión no corresponde con los formatos \"ABC123\" ni \"AB123CD\".") +
+                      sigue,
                   Icon::Information);
     if (!patenteValida(v.edtAcoplado))
         p.message(kAtencion,

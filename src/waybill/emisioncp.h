@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 
@@ -24,8 +25,9 @@ QStringList archivosHojasSeparadas(const QString &ruta);
 // Truck and trailer plates: "ABC123" or "AB123CD" (the whole text); an empty plate passes.
 bool patenteValida(const QString &patente);
 
-class EmisionCP {
-public:
+class EmisionCP
+{
+  public:
     explicit EmisionCP(AppContext &ctx);
 
     enum class Resultado {
@@ -47,7 +49,7 @@ public:
     // The layouts of this editor (the long-name font change stays on them while it lives).
     ReporteCP &reporte(bool doble) { return doble ? repCP2_ : repCP_; }
 
-private:
+  private:
     bool chequeosIniciales(const ValoresCP &v, bool emision);
 
     AppContext &ctx_;

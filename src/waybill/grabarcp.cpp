@@ -9,9 +9,11 @@
 #include <QPair>
 #include <limits>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 struct Rechazo {
     QString mensaje;
@@ -83,12 +85,13 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPTitularID", BuscarID(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
                                     QStringLiteral("TitularID")));
         for (const DefParte &p : defPartes())
-            cols.append({QString::fromLatin1(p.columnaCP),
-                         BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
-                                  QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
-        put("CPGranoID", BuscarID(db, v.cmbGrano, QStringLiteral("Granos"), QStringLiteral("GranoAFIPID>0 AND GranoNombre"),
-                                  QStringLiteral("GranoID")));
-        put("CPTipoID", BuscarID(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
+            cols.append(
+                {QString::fromLatin1(p.columnaCP), BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
+                                                            QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
+        put("CPGranoID", BuscarID(db, v.cmbGrano, QStringLiteral("Granos"),
+                                  QStringLiteral("GranoAFIPID>0 AND GranoNombre"), QStringLiteral("GranoID")));
+        put("CPTipoID",
+            BuscarID(db, v.cmbTipo, QStringLiteral("Tipos"), QStringLiteral("TipoNombre"), QStringLiteral("TipoID")));
         put("CPCosecha", v.edtCosecha);
         put("CPContrato", v.edtContrato);
         put("CPPesadaDestino", v.chkPesada ? 1 : 0);
@@ -147,13 +150,15 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         QStringList marks;
         for (int i = 0; i < names.size(); ++i)
             marks.append(QStringLiteral("?"));
-        db.exec(QStringLiteral("INSERT INTO CP (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        db.exec(QStringLiteral("INSERT INTO CP (%1) VALUES (%2)")
+                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                 params);
         id = db.lastInsertId();
     } else {
         if (!db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPID=?"), {id}).isValid()) {
             prompts.message(QStringLiteral("Atención"),
-                            QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"), Icon::Error);
+                            QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"),
+                            Icon::Error);
             return false;
         }
         QStringList sets;

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Db;
 class Prompts;

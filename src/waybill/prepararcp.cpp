@@ -2,13 +2,14 @@
 
 #include "store/db.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 BanderasTitular banderasTitular(Db &db, qint64 titularId)
 {
     BanderasTitular b;
-    const Rows r = db.query(QStringLiteral("SELECT TitularDobleAltura, TitularNombreLargo FROM Titulares WHERE TitularID=?"),
-                            {titularId});
+    const Rows r = db.query(
+        QStringLiteral("SELECT TitularDobleAltura, TitularNombreLargo FROM Titulares WHERE TitularID=?"), {titularId});
     if (!r.isEmpty()) {
         b.doble = r.rows[0][0].toBool();
         b.largo = r.rows[0][1].toBool();
@@ -18,7 +19,8 @@ BanderasTitular banderasTitular(Db &db, qint64 titularId)
 
 ReporteCP reporteParaTitular(const BanderasTitular &b) { return b.doble ? repCP2() : repCP(); }
 
-namespace {
+namespace
+{
 
 QImage imagenDe(const QVariant &v)
 {
@@ -41,9 +43,10 @@ DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, 
             t->pt = 7;
 
     // 2. The blank's barcode strips (the header picture is drawn by the renderer).
-    const Rows blank = db.query(QStringLiteral("SELECT CPxArchivoCEE, CPxArchivoVENC, CPxArchivoEstablecimiento, "
-                                               "CPxArchivoImgCP, CPxArchivoImgCEE FROM CPxArchivo WHERE CPxArchivoID=?"),
-                                {v.cpxArchivoID});
+    const Rows blank =
+        db.query(QStringLiteral("SELECT CPxArchivoCEE, CPxArchivoVENC, CPxArchivoEstablecimiento, "
+                                "CPxArchivoImgCP, CPxArchivoImgCEE FROM CPxArchivo WHERE CPxArchivoID=?"),
+                 {v.cpxArchivoID});
     QString cee, venc, establecimientoBlank;
     if (!blank.isEmpty()) {
         const QVariantList &b = blank.rows[0];
@@ -55,9 +58,10 @@ DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, 
     }
 
     // 3, 4. The holder's signature and the fumigant declaration's signer.
-    const Rows tit = db.query(QStringLiteral("SELECT TitularImagenFirma, TitularDDJJImagenFirma, TitularDDJJAclaracion, "
-                                             "TitularDDJJDNI FROM Titulares WHERE TitularID=?"),
-                              {nTitular});
+    const Rows tit =
+        db.query(QStringLiteral("SELECT TitularImagenFirma, TitularDDJJImagenFirma, TitularDDJJAclaracion, "
+                                "TitularDDJJDNI FROM Titulares WHERE TitularID=?"),
+                 {nTitular});
     QImage firma, firmaDDJJ;
     set("DDJJ_DNI", QString());
     set("DDJJ_ACLARACION", QString());

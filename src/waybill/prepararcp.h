@@ -3,7 +3,8 @@
 #include "waybill/rendercp.h"
 #include "waybill/valorescp.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Db;
 

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <cstdio>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -23,8 +25,8 @@ QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString();
 
 qint64 buscarCPPorNumero(Db &db, const QString &numero)
 {
-    const QVariant id =
-        db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPNumero=? ORDER BY CPID DESC LIMIT 1"), {numero.trimmed()});
+    const QVariant id = db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPNumero=? ORDER BY CPID DESC LIMIT 1"),
+                                  {numero.trimmed()});
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
 
@@ -170,8 +172,8 @@ int comandoImprimir(AppContext &ctx, const QStringList &args)
     ctx.td = &td;
     // The database is opened as it is: a reprint neither creates, upgrades nor writes it.
     if (!QFile::exists(td.rutaBase())) {
-        prompts.message(QStringLiteral("Error"), QStringLiteral("No se encontró la base de datos %1.").arg(td.rutaBase()),
-                        Icon::Error);
+        prompts.message(QStringLiteral("Error"),
+                        QStringLiteral("No se encontró la base de datos %1.").arg(td.rutaBase()), Icon::Error);
         return 1;
     }
     try {

@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Db;
 struct AppContext;

@@ -22,11 +22,13 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
-constexpr double kGapX = 0.5;  // mm between a box edge and its text
+constexpr double kGapX = 0.5; // mm between a box edge and its text
 constexpr double kGapY = 0.25;
 constexpr double kRadio = 1.5; // corner radius of rounded frames, mm
 constexpr double kMmPorPx = 25.4 / 96.0;
@@ -34,7 +36,10 @@ constexpr double kMmPorPx = 25.4 / 96.0;
 struct Escala {
     double dpi;
     double operator()(double mm) const { return mm * dpi / 25.4; }
-    QRectF operator()(const QRectF &r) const { return QRectF((*this)(r.x()), (*this)(r.y()), (*this)(r.width()), (*this)(r.height())); }
+    QRectF operator()(const QRectF &r) const
+    {
+        return QRectF((*this)(r.x()), (*this)(r.y()), (*this)(r.width()), (*this)(r.height()));
+    }
     QPointF operator()(const QPointF &pt) const { return QPointF((*this)(pt.x()), (*this)(pt.y())); }
 };
 
@@ -54,9 +59,15 @@ int banderas(const ElementoCP &e)
 {
     int f = 0;
     switch (e.h) {
-    case HAlin::Izquierda: f |= Qt::AlignLeft; break;
-    case HAlin::Centro: f |= Qt::AlignHCenter; break;
-    case HAlin::Derecha: f |= Qt::AlignRight; break;
+    case HAlin::Izquierda:
+        f |= Qt::AlignLeft;
+        break;
+    case HAlin::Centro:
+        f |= Qt::AlignHCenter;
+        break;
+    case HAlin::Derecha:
+        f |= Qt::AlignRight;
+        break;
     }
     f |= e.v == VAlin::Arriba ? Qt::AlignTop : Qt::AlignVCenter;
     f |= e.ajuste ? Qt::TextWordWrap : Qt::TextSingleLine;
@@ -353,7 +364,8 @@ QImage imagenPaginaCP(const ReporteCP &rep, const DatosCP &datos, double dpi)
     return img;
 }
 
-namespace {
+namespace
+{
 
 // The document properties the page writer cannot set itself go in with qpdf.
 QByteArray conPropiedades(const QByteArray &pdf)
@@ -383,7 +395,8 @@ QByteArray conPropiedades(const QByteArray &pdf)
         std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char *>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
     } catch (const std::exception &e) {
-        throw Error(QStringLiteral("No se pudo generar el PDF de la Carta de Porte: %1").arg(QString::fromUtf8(e.what())));
+        throw Error(
+            QStringLiteral("No se pudo generar el PDF de la Carta de Porte: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

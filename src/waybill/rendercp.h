@@ -11,7 +11,8 @@
 
 class QPainter;
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The filled-in report: variables (text) and pictures by object name.
 struct DatosCP {

@@ -1,6 +1,7 @@
 #include "waybill/reportecp.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 ElementoCP *ReporteCP::buscar(const QString &nombreObjeto)
 {
@@ -24,7 +25,8 @@ const ElementoCP *ReporteCP::cajaDe(const QString &variable) const
     return nullptr;
 }
 
-namespace {
+namespace
+{
 
 // Small builder so the page reads like the form's own description.
 struct Armado {
@@ -51,8 +53,8 @@ struct Armado {
         e.ajuste = wrap;
         return add(e);
     }
-    ElementoCP &etiqueta(double x, double y, double w, double h, const QString &texto, double pt = 9,
-                         bool bold = false, HAlin ha = HAlin::Izquierda, VAlin va = VAlin::Centro)
+    ElementoCP &etiqueta(double x, double y, double w, double h, const QString &texto, double pt = 9, bool bold = false,
+                         HAlin ha = HAlin::Izquierda, VAlin va = VAlin::Centro)
     {
         ElementoCP e;
         e.tipo = ElementoCP::Texto;
@@ -291,7 +293,8 @@ void paginaComun(Armado &a)
     a.linea(84.0, 213.9, 84.0, 232.0);
     a.linea(137.0, 213.9, 137.0, 232.0);
     a.etiqueta(10.2, 208.2, 5.0, 5.6, QStringLiteral("5"), 9, true, kCen);
-    a.etiqueta(16.0, 208.2, 120.0, 5.6, QStringLiteral("  DATOS A COMPLETAR EN EL LUGAR DE DESTINO Y DESCARGA"), 9, true);
+    a.etiqueta(16.0, 208.2, 120.0, 5.6, QStringLiteral("  DATOS A COMPLETAR EN EL LUGAR DE DESTINO Y DESCARGA"), 9,
+               true);
     a.etiqueta(10.2, 214.1, 25.0, 5.6, QStringLiteral("Fecha Arribo"));
     a.etiqueta(61.2, 214.1, 12.0, 5.6, QStringLiteral("Hora"));
     a.etiqueta(84.2, 214.1, 30.0, 5.6, QStringLiteral("Peso Bruto (Kgrs.)"));

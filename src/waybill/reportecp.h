@@ -7,21 +7,22 @@
 #include <QRectF>
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 enum class HAlin { Izquierda, Centro, Derecha };
 enum class VAlin { Arriba, Centro };
 
 struct ElementoCP {
     enum Tipo {
-        Texto,          // a text box; "[VARIABLE]" parts are replaced by report variables
-        Marco,          // rectangle frame
+        Texto,           // a text box; "[VARIABLE]" parts are replaced by report variables
+        Marco,           // rectangle frame
         MarcoRedondeado, // rounded rectangle frame
-        Linea,          // thin rule from mm.topLeft() to mm.bottomRight()
-        Circulo,        // circle inscribed in mm
-        TextoVertical,  // text turned 90 degrees, centred in mm (section titles)
-        Imagen,         // picture named by nombre
-        Logo,           // the official header picture, drawn by the program
+        Linea,           // thin rule from mm.topLeft() to mm.bottomRight()
+        Circulo,         // circle inscribed in mm
+        TextoVertical,   // text turned 90 degrees, centred in mm (section titles)
+        Imagen,          // picture named by nombre
+        Logo,            // the official header picture, drawn by the program
     };
     enum ModoImagen { Estirar, Centrar };
 
@@ -34,9 +35,9 @@ struct ElementoCP {
     QColor color = Qt::black;
     HAlin h = HAlin::Izquierda;
     VAlin v = VAlin::Centro;
-    bool ajuste = false;     // wraps onto several lines
-    QString continuaEn;      // name of the box that receives the text that does not fit
-    double lineaPx = 1;      // line width of frames, rules and circles, in pixels of 96 dpi
+    bool ajuste = false; // wraps onto several lines
+    QString continuaEn;  // name of the box that receives the text that does not fit
+    double lineaPx = 1;  // line width of frames, rules and circles, in pixels of 96 dpi
     ModoImagen modo = Estirar;
 };
 

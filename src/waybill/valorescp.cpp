@@ -1,6 +1,7 @@
 #include "waybill/valorescp.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 const std::array<DefParte, kPartes> &defPartes()
 {

@@ -7,7 +7,8 @@
 #include <array>
 #include <optional>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The eleven party lists of section 1, in the order of the editor's page.
 enum class Parte {

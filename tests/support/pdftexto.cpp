@@ -6,9 +6,11 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-namespace {
+namespace
+{
 
 QString qs(const poppler::ustring &u)
 {

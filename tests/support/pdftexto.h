@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 struct PalabraPdf {
     QString texto;
@@ -17,7 +18,7 @@ struct PalabraPdf {
 
 struct PdfLeido {
     bool ok = false;
-    QStringList textos;               // text of each page
+    QStringList textos;                // text of each page
     QList<QList<PalabraPdf>> palabras; // words of each page
     QString titulo, autor, creador, productor, asunto;
     bool cifrado = false;

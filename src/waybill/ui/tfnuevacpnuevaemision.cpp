@@ -7,7 +7,8 @@
 
 #include <QComboBox>
 
-namespace tolvex {
+namespace tolvex
+{
 
 EmisionCP &TFNuevaCPNueva::emision()
 {

@@ -8,9 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
-TFVistaPreviaCP::TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent)
+TFVistaPreviaCP::TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos,
+                                 QWidget *parent)
     : QDialog(parent), rep_(rep), datos_(datos), titulos_(titulos)
 {
     setObjectName(QStringLiteral("TFVistaPreviaCP"));

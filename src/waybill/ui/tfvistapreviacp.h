@@ -11,11 +11,13 @@ class QScrollArea;
 class QComboBox;
 class QToolButton;
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFVistaPreviaCP : public QDialog {
+class TFVistaPreviaCP : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     // One page per copy title, HOJA_TITULO set for each.
     TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent = nullptr);
 
@@ -25,7 +27,7 @@ public:
     void irAPagina(int i);
     void setZoom(double factor);
 
-private:
+  private:
     void mostrar();
 
     ReporteCP rep_;
