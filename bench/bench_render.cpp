@@ -1,6 +1,7 @@
 // Rendering and writing the four-page PDF of a fully filled waybill; prints the median of
 // several runs. Arguments: [FILE.pdf] keeps the last PDF there; --doble uses the double-height
 // layout and --largo the small holder font (for looking at the page).
+#include "waybill/prepararcp.h"
 #include "waybill/rendercp.h"
 
 #include <QDir>
@@ -121,8 +122,8 @@ int main(int argc, char **argv)
     };
     for (const auto &v : vals)
         d.variables.insert(QString::fromLatin1(v[0]), QString::fromUtf8(v[1]));
-    d.imagenes.insert(QStringLiteral("CP"), barras(420, 110, 123456789));
-    d.imagenes.insert(QStringLiteral("CEE"), barras(480, 110, 71234567));
+    d.imagenes.insert(QStringLiteral("CP"), tiraCodigoCP(barras(420, 110, 123456789)));
+    d.imagenes.insert(QStringLiteral("CEE"), tiraCodigoCP(barras(480, 110, 71234567)));
     d.imagenes.insert(QStringLiteral("Firma"), firma());
     d.imagenes.insert(QStringLiteral("FirmaDDJJ"), firma());
 

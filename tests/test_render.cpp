@@ -297,8 +297,14 @@ void TestRender::prepararCP()
     QCOMPARE(d.variables.value(QStringLiteral("TITULAR")), QStringLiteral("Agro Sur SA"));
     QCOMPARE(d.variables.value(QStringLiteral("TARIFA")), QStringLiteral("1500,50"));
     QCOMPARE(d.variables.value(QStringLiteral("PROCEDENCIA_DIRECCION")), QStringLiteral("Campo La Loma"));
-    QVERIFY(!d.imagenes.value(QStringLiteral("CP")).isNull());
-    QVERIFY(!d.imagenes.value(QStringLiteral("CEE")).isNull());
+    // The strips become 1-bit pictures with their bars where they were.
+    for (const char *tira : {"CP", "CEE"}) {
+        const QImage img = d.imagenes.value(QString::fromLatin1(tira));
+        QCOMPARE(img.format(), QImage::Format_Mono);
+        QCOMPARE(img.size(), QSize(60, 20));
+        QCOMPARE(img.pixelColor(20, 10), QColor(Qt::black));
+        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));
+    }
     // Signature not ticked: empty even though the holder has one; the declaration's data are printed.
     QVERIFY(d.imagenes.value(QStringLiteral("Firma")).isNull());
     QVERIFY(!d.imagenes.value(QStringLiteral("FirmaDDJJ")).isNull());

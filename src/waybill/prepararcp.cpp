@@ -30,6 +30,18 @@ QImage imagenDe(const QVariant &v)
 
 } // namespace
 
+QImage tiraCodigoCP(const QImage &img)
+{
+    if (img.isNull() || !img.allGray())
+        return img;
+    QImage m = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
+    if (m.colorCount() == 2 && qGray(m.color(0)) != 0) {
+        m.invertPixels();
+        m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    }
+    return m;
+}
+
 DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, const QString &sRENSPA,
                    bool bTitularLargo)
 {
@@ -53,8 +65,8 @@ DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, 
         cee = b[0].toString();
         venc = b[1].toString();
         establecimientoBlank = b[2].toString();
-        d.imagenes.insert(QStringLiteral("CP"), imagenDe(b[3]));
-        d.imagenes.insert(QStringLiteral("CEE"), imagenDe(b[4]));
+        d.imagenes.insert(QStringLiteral("CP"), tiraCodigoCP(imagenDe(b[3])));
+        d.imagenes.insert(QStringLiteral("CEE"), tiraCodigoCP(imagenDe(b[4])));
     }
 
     // 3, 4. The holder's signature and the fumigant declaration's signer.

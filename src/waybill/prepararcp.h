@@ -18,6 +18,10 @@ BanderasTitular banderasTitular(Db &db, qint64 titularId);
 // The layout a holder prints with.
 ReporteCP reporteParaTitular(const BanderasTitular &b);
 
+// A black-and-white barcode strip as a 1-bit picture, which the PDF keeps lossless (other
+// pictures are compressed as JPEG) and small. Other pictures are returned as they are.
+QImage tiraCodigoCP(const QImage &img);
+
 // Sets every report variable and picture for the waybill. With bTitularLargo the holder name
 // box of rep becomes 7 points (the change stays on that layout). HOJA_TITULO is left to the
 // producer of the copies.
