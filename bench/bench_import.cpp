@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using namespace tolvex;
@@ -73,13 +74,15 @@ QByteArray pixelesPng(const QVariant &v)
     return pixeles(i);
 }
 
-ImportarCP::Resultado importar(AppContext &ctx, qint64 titular, const QString &pdf)
+ImportarCP::Resultado importar(AppContext &ctx, qint64 titular, const QString &pdf,
+                               std::function<void(const QString &)> alEstado = {})
 {
     ScriptedPrompts &p = *static_cast<ScriptedPrompts *>(ctx.prompts);
     p.clear();
     p.answer(true); // confirmation
     p.answer(true); // duplicate question, if asked
     ImportarCP imp(ctx);
+    imp.alEstado = alEstado;
     return imp.importar({titular, kTitular}, {pdf});
 }
 
@@ -102,9 +105,15 @@ int medir(const QString &datos, const QString &pdf)
         td.db().scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre = ?"), {kTitular}).toLongLong();
     reiniciarPico();
     const long antes = estadoKB("VmRSS:");
-    if (importar(ctx, titular, pdf) != ImportarCP::Resultado::Completo)
+    QStringList pasos; // resident memory at some of the waybills
+    int n = 0;
+    const auto r = importar(ctx, titular, pdf, [&](const QString &) {
+        if (n++ % 50 == 2)
+            pasos << QString::number(estadoKB("VmRSS:"));
+    });
+    if (r != ImportarCP::Resultado::Completo)
         return 1;
-    std::printf("%ld %ld\n", antes, estadoKB("VmHWM:"));
+    std::printf("%ld %ld %s\n", antes, estadoKB("VmHWM:"), qPrintable(pasos.join(QLatin1Char(','))));
     return 0;
 }
 
@@ -200,6 +209,7 @@ int main(int argc, char **argv)
     std::printf("Memoria residente (KB, al empezar -> pico durante la importación): 20 CP %s -> %s; %d CP %s -> %s\n",
                 qPrintable(m20.value(0)), qPrintable(m20.value(1)), waybills, qPrintable(m200.value(0)),
                 qPrintable(m200.value(1)));
+    std::printf("Memoria residente cada 50 Cartas de Porte (KB): %s\n", qPrintable(m200.value(2)));
     std::printf("Filas: %d en proceso, %d con herramientas, %s\n", int(filas.size()), int(h.filas.size()),
                 distintas ? qPrintable(QStringLiteral("%1 DISTINTAS").arg(distintas)) : "idénticas");
     return distintas ? 2 : 0;
