@@ -152,6 +152,11 @@ private slots:
         // Past the point where the reader lets go of the pages read so far.
         QTest::newRow("60 Cartas de Porte") << gen << con([](BlankPdf &p) { p.waybills = 60; }) << ok
                                             << Icon::Information << 60 << r201707 << "123456";
+        QTest::newRow("imágenes en línea") << gen << con([](BlankPdf &p) { p.dibujo = Dibujo::EnLinea; }) << ok
+                                           << Icon::Information << 2 << r201707 << "123456";
+        QTest::newRow("imágenes dentro de un formulario")
+            << gen << con([](BlankPdf &p) { p.dibujo = Dibujo::EnFormulario; }) << ok << Icon::Information << 2
+            << r201707 << "123456";
         QTest::newRow("árbol de páginas anidado") << gen << con([](BlankPdf &p) { p.waybills = 3, p.arbolAnidado = true; })
                                                   << ok << Icon::Information << 3 << r201707 << "123456";
         QTest::newRow("sin RENSPA: modelo anterior") << gen << con([](BlankPdf &p) { p.renspaLine = -1; }) << ok
@@ -310,6 +315,11 @@ private slots:
         QTest::newRow("gris de 1 bit") << p;
         p.imagen = ImagenCodigo::Mascara;
         QTest::newRow("máscara") << p;
+        p.imagen = ImagenCodigo::Gris;
+        p.dibujo = Dibujo::EnFormulario;
+        QTest::newRow("dentro de un formulario") << p;
+        p.dibujo = Dibujo::Directo;
+        p.imagen = ImagenCodigo::Mascara;
         p.establecimiento = QStringLiteral("98AB");
         p.renspaLine = -1;
         QTest::newRow("sin RENSPA, establecimiento con letras") << p;

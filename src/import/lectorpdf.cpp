@@ -22,7 +22,9 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 
 namespace tolvex {

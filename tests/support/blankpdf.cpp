@@ -100,6 +100,22 @@ ImageObj imageObject(const QImage &img, ImagenCodigo kind)
     return o;
 }
 
+// A 1-bit grey picture written inside the content, its samples in hexadecimal.
+QByteArray inlineImage(const QImage &img)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray rows;
+    for (int y = 0; y < h; ++y) {
+        QByteArray row((w + 7) / 8, '\0');
+        for (int x = 0; x < w; ++x)
+            if (qGray(img.pixel(x, y)) >= 128) // 1 = white
+                row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
+        rows += row;
+    }
+    return "BI /W " + QByteArray::number(w) + " /H " + QByteArray::number(h) + " /CS /G /BPC 1 /F /AHx ID " +
+           rows.toHex() + "> EI";
+}
+
 class Writer {
 public:
     int reserve() { offsets_.append(-1); return offsets_.size(); }
@@ -246,7 +262,12 @@ QByteArray BlankPdf::build() const
     // Per page: the ids of its number and CEE images. Pages 2-4 of a group share one decoy pair.
     QVector<QPair<int, int>> pageImages(n, {0, 0});
     int imgCount = 0;
+    QVector<QImage> inlines; // the pictures, when they go inline in the page content
     auto addImage = [&](const QImage &img) {
+        if (dibujo == Dibujo::EnLinea) {
+            inlines << img;
+            return ++imgCount;
+        }
         const int id = w.reserve();
         const ImageObj o = imageObject(img, imagen);
         w.putStream(id, o.dict, o.data);
@@ -289,9 +310,26 @@ QByteArray BlankPdf::build() const
             y -= 12.5;
         }
         if (pageImages[pg].first) {
-            c += "0 g\n";
-            c += "q 400.00 0 0 60.00 150.00 760.00 cm /I" + QByteArray::number(pageImages[pg].first) + " Do Q\n";
-            c += "q 420.00 0 0 60.00 150.00 680.00 cm /I" + QByteArray::number(pageImages[pg].second) + " Do Q\n";
+            const int a = pageImages[pg].first, b = pageImages[pg].second;
+            QByteArray draw = "0 g\n";
+            if (dibujo == Dibujo::EnLinea) {
+                draw += "q 400.00 0 0 60.00 150.00 760.00 cm " + inlineImage(inlines[a - 1]) + " Q\n";
+                draw += "q 420.00 0 0 60.00 150.00 680.00 cm " + inlineImage(inlines[b - 1]) + " Q\n";
+            } else {
+                draw += "q 400.00 0 0 60.00 150.00 760.00 cm /I" + QByteArray::number(a) + " Do Q\n";
+                draw += "q 420.00 0 0 60.00 150.00 680.00 cm /I" + QByteArray::number(b) + " Do Q\n";
+            }
+            if (dibujo == Dibujo::EnFormulario) {
+                const int form = w.reserve();
+                w.putStream(form,
+                            "<</Type /XObject /Subtype /Form /BBox [0 0 595.28 841.89] /Resources 2 0 R /Length " +
+                                QByteArray::number(draw.size()) + ">>",
+                            draw);
+                xobjects += " /Fm" + QByteArray::number(pg + 1) + " " + QByteArray::number(form) + " 0 R";
+                c += "q /Fm" + QByteArray::number(pg + 1) + " Do Q\n";
+            } else {
+                c += draw;
+            }
         }
         w.putStream(contentIds[pg], "<</Length " + QByteArray::number(c.size()) + ">>", c);
         const QByteArray parent = arbolAnidado ? QByteArray::number(groupIds[pg / 4]) : QByteArray("1");

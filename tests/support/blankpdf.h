@@ -17,6 +17,13 @@ enum class ImagenCodigo {
     MascaraInvertida, // image mask with /Decode [1 0]
 };
 
+// How a page draws its barcode images.
+enum class Dibujo {
+    Directo,      // image objects drawn by the page
+    EnLinea,      // inline images in the page content (1-bit grey)
+    EnFormulario, // image objects drawn by a form the page draws
+};
+
 struct BlankPdf {
     QString producer = QStringLiteral("FPDF 1.53");
     QString title;                 // written before the producer when not empty
@@ -28,6 +35,7 @@ struct BlankPdf {
     QString establecimiento = QStringLiteral("123456"); // empty: no establishment line
     int renspaLine = 6;            // -1: no RENSPA line
     ImagenCodigo imagen = ImagenCodigo::Gris;
+    Dibujo dibujo = Dibujo::Directo;
     int puntoVenta = 4;
     qint64 primerNumero = 12345678;
     QString ceeBase = QStringLiteral("7123456789"); // + 4 digits per waybill = 14 digits
