@@ -323,6 +323,8 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     d->map = d->file.map(0, d->size);
     if (!d->map)
         throw Error(QStringLiteral("no se puede leer el archivo"));
+    // Only the pages Poppler reads become resident, not their neighbours.
+    madvise(d->map, size_t(d->size), MADV_RANDOM);
 
     poppler::set_debug_error_function(anotarPoppler, &d->avisos);
     d->doc.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char *>(d->map), int(d->size)));
@@ -330,6 +332,8 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
         throw Error(motivoNoPdf());
     if (d->doc->is_locked() || d->doc->is_encrypted())
         throw Error(motivoCifrado());
+    // Loading reads objects all over the file; none of them is needed again.
+    madvise(d->map, size_t(d->size), MADV_DONTNEED);
     try {
         d->abrirQpdf();
         if (d->pdf->isEncrypted())
@@ -389,6 +393,8 @@ QStringList LectorPdf::lineasTexto(int maximo) const
     // The last page's form feed reads as one more line.
     if (out.size() < maximo && !pendiente.isEmpty())
         out << pendiente;
+    // Laying out a page has Poppler read the other pages' objects too; they are not needed again.
+    madvise(d->map, size_t(d->size), MADV_DONTNEED);
     return out;
 }
 
