@@ -197,6 +197,10 @@ void TFNuevaCPNueva::construir()
     butDDJJ_->setObjectName(QStringLiteral("butDDJJ"));
     dv->addWidget(butFACD_);
     dv->addWidget(butDDJJ_);
+    // The COT request and the two travelling documents have no window in this version yet: their
+    // buttons stay disabled rather than doing nothing.
+    for (QPushButton *b : {butCot_, butFACD_, butDDJJ_})
+        b->setEnabled(false);
     abajo->addWidget(docs);
     chkProductor_ = new QCheckBox(QStringLiteral("Productor No"), izquierda);
     chkProductor_->setObjectName(QStringLiteral("chkProductor"));
