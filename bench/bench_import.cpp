@@ -21,13 +21,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 const QString kTitular = QStringLiteral("Acopio del Sur S.A.");
 
@@ -102,7 +103,9 @@ int medir(const QString &datos, const QString &pdf)
     if (!td.ConectarBase())
         return 1;
     const qint64 titular =
-        td.db().scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre = ?"), {kTitular}).toLongLong();
+        td.db()
+            .scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre = ?"), {kTitular})
+            .toLongLong();
     reiniciarPico();
     const long antes = estadoKB("VmRSS:");
     QStringList pasos; // resident memory at some of the waybills
@@ -182,9 +185,9 @@ int main(int argc, char **argv)
     int distintas = filas.size() == h.filas.size() ? 0 : 1;
     for (int k = 0; k < std::min(int(filas.size()), int(h.filas.size())); ++k) {
         const QVariantList &r = filas.rows[k];
-        if (r[0].toString() != h.filas[k].numero || r[1].toString() != h.filas[k].cee || r[2].toString() != d.vencimiento ||
-            r[3].toString() != d.establecimiento || pixelesPng(r[4]) != pixeles(h.filas[k].tiraNumero) ||
-            pixelesPng(r[5]) != pixeles(h.filas[k].tiraCEE))
+        if (r[0].toString() != h.filas[k].numero || r[1].toString() != h.filas[k].cee ||
+            r[2].toString() != d.vencimiento || r[3].toString() != d.establecimiento ||
+            pixelesPng(r[4]) != pixeles(h.filas[k].tiraNumero) || pixelesPng(r[5]) != pixeles(h.filas[k].tiraCEE))
             ++distintas;
     }
     if (modelo != d.modelo)

@@ -9,10 +9,10 @@
 #include "support/testenv.h"
 
 #include <QDir>
-#include <memory>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -20,7 +20,8 @@ using namespace tolvex::test;
 Q_DECLARE_METATYPE(tolvex::test::BlankPdf)
 Q_DECLARE_METATYPE(tolvex::Icon)
 
-namespace {
+namespace
+{
 
 const QString kTitular = QStringLiteral("Acopio del Sur S.A.");
 const QString kCuit = QStringLiteral("20-12345678-6");
@@ -92,12 +93,13 @@ struct Fixture {
 
 } // namespace
 
-class TestImport : public QObject {
+class TestImport : public QObject
+{
     Q_OBJECT
     // One database for all cases (creating one costs a second); every case starts with no files.
     std::unique_ptr<Fixture> fx;
 
-private slots:
+  private slots:
     void initTestCase()
     {
         for (const QString &c : {kCuit, kCuitOtro, kCuitDesconocido})
@@ -121,7 +123,7 @@ private slots:
         QTest::addColumn<int>("archivo");
         QTest::addColumn<BlankPdf>("pdf");
         QTest::addColumn<QStringList>("mensajes"); // after the confirmation; %1 is the file
-        QTest::addColumn<Icon>("icono");            // of the last message
+        QTest::addColumn<Icon>("icono");           // of the last message
         QTest::addColumn<int>("filas");
         QTest::addColumn<QString>("modelo");
         QTest::addColumn<QString>("establecimiento");
@@ -140,8 +142,8 @@ private slots:
         const QStringList ok{kFinal};
         const int gen = int(Archivo::Generado);
 
-        QTest::newRow("8 páginas: filas de las páginas 1 y 5") << gen << base << ok << Icon::Information << 2 << r201707
-                                                                << "123456";
+        QTest::newRow("8 páginas: filas de las páginas 1 y 5")
+            << gen << base << ok << Icon::Information << 2 << r201707 << "123456";
         QTest::newRow("imagen máscara") << gen << con([](BlankPdf &p) { p.imagen = ImagenCodigo::Mascara; }) << ok
                                         << Icon::Information << 2 << r201707 << "123456";
         QTest::newRow("máscara con Decode invertido")
@@ -150,22 +152,25 @@ private slots:
         QTest::newRow("12 páginas") << gen << con([](BlankPdf &p) { p.waybills = 3; }) << ok << Icon::Information << 3
                                     << r201707 << "123456";
         // Past the point where the reader lets go of the pages read so far.
-        QTest::newRow("60 Cartas de Porte") << gen << con([](BlankPdf &p) { p.waybills = 60; }) << ok
-                                            << Icon::Information << 60 << r201707 << "123456";
+        QTest::newRow("60 Cartas de Porte")
+            << gen << con([](BlankPdf &p) { p.waybills = 60; }) << ok << Icon::Information << 60 << r201707 << "123456";
         QTest::newRow("imágenes en línea") << gen << con([](BlankPdf &p) { p.dibujo = Dibujo::EnLinea; }) << ok
                                            << Icon::Information << 2 << r201707 << "123456";
         QTest::newRow("imágenes dentro de un formulario")
             << gen << con([](BlankPdf &p) { p.dibujo = Dibujo::EnFormulario; }) << ok << Icon::Information << 2
             << r201707 << "123456";
-        QTest::newRow("árbol de páginas anidado") << gen << con([](BlankPdf &p) { p.waybills = 3, p.arbolAnidado = true; })
-                                                  << ok << Icon::Information << 3 << r201707 << "123456";
-        QTest::newRow("sin RENSPA: modelo anterior") << gen << con([](BlankPdf &p) { p.renspaLine = -1; }) << ok
-                                                     << Icon::Information << 2 << "" << "123456";
-        QTest::newRow("RENSPA pasada la línea 39") << gen << con([](BlankPdf &p) { p.renspaLine = 40; }) << ok
-                                                   << Icon::Information << 2 << "" << "123456";
+        QTest::newRow("árbol de páginas anidado")
+            << gen << con([](BlankPdf &p) { p.waybills = 3, p.arbolAnidado = true; }) << ok << Icon::Information << 3
+            << r201707 << "123456";
+        QTest::newRow("sin RENSPA: modelo anterior")
+            << gen << con([](BlankPdf &p) { p.renspaLine = -1; }) << ok << Icon::Information << 2 << ""
+            << "123456";
+        QTest::newRow("RENSPA pasada la línea 39")
+            << gen << con([](BlankPdf &p) { p.renspaLine = 40; }) << ok << Icon::Information << 2 << ""
+            << "123456";
         QTest::newRow("establecimiento seguido de letras")
-            << gen << con([](BlankPdf &p) { p.establecimiento = QStringLiteral("1234AB"); }) << ok
-            << Icon::Information << 2 << r201707 << "0";
+            << gen << con([](BlankPdf &p) { p.establecimiento = QStringLiteral("1234AB"); }) << ok << Icon::Information
+            << 2 << r201707 << "0";
         QTest::newRow("sin establecimiento") << gen << con([](BlankPdf &p) { p.establecimiento.clear(); }) << ok
                                              << Icon::Information << 2 << r201707 << "0";
 
@@ -173,51 +178,66 @@ private slots:
                                    << QStringList{QStringLiteral(
                                           "Hay un problema con el archivo seleccionado, no se han encontrado 4 páginas "
                                           "por Carta de Porte. No se puede procesar")}
-                                   << Icon::Warning << 0 << "" << "";
+                                   << Icon::Warning << 0 << ""
+                                   << "";
         const QStringList modificado{QStringLiteral("El PDF ha sido modificado. No se puede procesar")};
         QTest::newRow("productor modificado")
             << gen << con([](BlankPdf &p) { p.producer = QStringLiteral("FPDF 1.53 (modificado)"); }) << modificado
-            << Icon::Warning << 0 << "" << "";
+            << Icon::Warning << 0 << ""
+            << "";
         QTest::newRow("título antes del productor")
             << gen << con([](BlankPdf &p) { p.title = QStringLiteral("Cartas de Porte"); }) << modificado
-            << Icon::Warning << 0 << "" << "";
-        const QStringList sinTitular{QStringLiteral("No hay titulares registrados para ese CUIT. Importación cancelada.")};
-        QTest::newRow("CUIT pasada la línea 39") << gen << con([](BlankPdf &p) { p.cuitLine = 42; }) << sinTitular
-                                                 << Icon::Warning << 0 << "" << "";
-        QTest::newRow("CUIT desconocido") << gen << con([](BlankPdf &p) { p.cuit = kCuitDesconocido; }) << sinTitular
-                                          << Icon::Warning << 0 << "" << "";
+            << Icon::Warning << 0 << ""
+            << "";
+        const QStringList sinTitular{
+            QStringLiteral("No hay titulares registrados para ese CUIT. Importación cancelada.")};
+        QTest::newRow("CUIT pasada la línea 39")
+            << gen << con([](BlankPdf &p) { p.cuitLine = 42; }) << sinTitular << Icon::Warning << 0 << ""
+            << "";
+        QTest::newRow("CUIT desconocido")
+            << gen << con([](BlankPdf &p) { p.cuit = kCuitDesconocido; }) << sinTitular << Icon::Warning << 0 << ""
+            << "";
         QTest::newRow("CUIT de otro titular")
             << gen << con([](BlankPdf &p) { p.cuit = QString(kCuitOtro).remove(QLatin1Char('-')); })
-            << QStringList{QStringLiteral("La carta de porte seleccionada corresponde a un titular que no es el actual. "
-                                          "Seleccione el titular correcto y vuelva a importar. Importación cancelada.")}
-            << Icon::Warning << 0 << "" << "";
-        QTest::newRow("modelo viejo") << gen << con([](BlankPdf &p) { p.ceeViejo = QStringLiteral("1234"); })
-                                      << QStringList{QStringLiteral(
-                                             "El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar")}
-                                      << Icon::Warning << 0 << "" << "";
+            << QStringList{QStringLiteral(
+                   "La carta de porte seleccionada corresponde a un titular que no es el actual. "
+                   "Seleccione el titular correcto y vuelva a importar. Importación cancelada.")}
+            << Icon::Warning << 0 << ""
+            << "";
+        QTest::newRow("modelo viejo") << gen << con([](BlankPdf &p) {
+            p.ceeViejo = QStringLiteral("1234");
+        }) << QStringList{QStringLiteral("El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar")}
+                                      << Icon::Warning << 0 << ""
+                                      << "";
         QTest::newRow("página 5 sin código: nada de ese archivo")
             << gen << con([](BlankPdf &p) { p.waybills = 3, p.paginaSinCodigos = 5; })
             << QStringList{kFallo.arg(QStringLiteral("%1"),
                                       QStringLiteral("no se pudo leer el código de barras del número de la página 5"))}
-            << Icon::Error << 0 << "" << "";
+            << Icon::Error << 0 << ""
+            << "";
         QTest::newRow("página 1 sin imágenes")
             << gen << con([](BlankPdf &p) { p.sinImagenes = true; })
             << QStringList{kFallo.arg(QStringLiteral("%1"),
                                       QStringLiteral("la página 1 no tiene las imágenes de los códigos de barra"))}
-            << Icon::Error << 0 << "" << "";
+            << Icon::Error << 0 << ""
+            << "";
         QTest::newRow("no es un PDF") << int(Archivo::NoPdf) << base
                                       << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoNoPdf())}
-                                      << Icon::Error << 0 << "" << "";
+                                      << Icon::Error << 0 << ""
+                                      << "";
         QTest::newRow("PDF truncado") << int(Archivo::Truncado) << base
                                       << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoNoPdf())}
-                                      << Icon::Error << 0 << "" << "";
+                                      << Icon::Error << 0 << ""
+                                      << "";
         QTest::newRow("archivo que no existe")
             << int(Archivo::NoExiste) << base
             << QStringList{kFallo.arg(QStringLiteral("%1"), QStringLiteral("el archivo no existe"))} << Icon::Error << 0
-            << "" << "";
+            << ""
+            << "";
         QTest::newRow("PDF cifrado") << int(Archivo::Cifrado) << base
                                      << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoCifrado())}
-                                     << Icon::Error << 0 << "" << "";
+                                     << Icon::Error << 0 << ""
+                                     << "";
     }
 
     void importar()
@@ -235,7 +255,8 @@ private slots:
         QVERIFY(!ruta.isEmpty());
         QFile file(ruta);
         switch (Archivo(archivo)) {
-        case Archivo::Generado: break;
+        case Archivo::Generado:
+            break;
         case Archivo::NoPdf:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("Esto es un texto con nombre de PDF.\n");
@@ -268,7 +289,8 @@ private slots:
             esperados << m.arg(ruta);
         QCOMPARE(f.env.prompts.texts(), esperados);
         QCOMPARE(f.env.prompts.shown.last().icon, icono);
-        QCOMPARE(f.env.prompts.shown.last().title, icono == Icon::Error ? QStringLiteral("Error") : QStringLiteral("Atención"));
+        QCOMPARE(f.env.prompts.shown.last().title,
+                 icono == Icon::Error ? QStringLiteral("Error") : QStringLiteral("Atención"));
         QCOMPARE(r, filas ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Detenido);
         QCOMPARE(f.env.prompts.busyDepth, 0);
         QCOMPARE(f.temp(), QStringList());
@@ -400,9 +422,8 @@ private slots:
         f.env.prompts.answer(continuar);
         const auto r = f.importar({ruta});
         const QString pregunta = QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?");
-        QCOMPARE(f.env.prompts.texts(),
-                 continuar ? QStringList({kConfirma.arg(ruta), pregunta, kFinal.arg(ruta)})
-                           : QStringList({kConfirma.arg(ruta), pregunta}));
+        QCOMPARE(f.env.prompts.texts(), continuar ? QStringList({kConfirma.arg(ruta), pregunta, kFinal.arg(ruta)})
+                                                  : QStringList({kConfirma.arg(ruta), pregunta}));
         QCOMPARE(f.env.prompts.shown.at(1).kind, QStringLiteral("yesno"));
         QCOMPARE(r, continuar ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Cancelado);
         QCOMPARE(f.cuenta("ArchivosCP"), continuar ? 2 : 1);
@@ -475,19 +496,29 @@ private slots:
         const QString venc = QStringLiteral("Número de autorización Vencimiento: 30/06/2027 resto");
         QTest::newRow("campos") << QStringList{QStringLiteral("20123456786 Titular"), venc,
                                                QStringLiteral("Establecimiento 004711 Planta")}
-                                << kCuit << "30/06/2027" << "004711";
+                                << kCuit << "30/06/2027"
+                                << "004711";
         QTest::newRow("una línea posterior reemplaza")
             << QStringList{QStringLiteral("20123456786"), QStringLiteral("30712345671 otro")} << kCuitOtro << ""
             << "0";
-        QTest::newRow("dígito verificador inválido") << QStringList{QStringLiteral("20123456787")} << "" << "" << "0";
-        QTest::newRow("doce dígitos no es CUIT") << QStringList{QStringLiteral("201234567861")} << "" << "" << "0";
-        QTest::newRow("CUIT que no empieza la línea") << QStringList{QStringLiteral("CUIT 20123456786")} << "" << ""
+        QTest::newRow("dígito verificador inválido") << QStringList{QStringLiteral("20123456787")} << ""
+                                                     << ""
+                                                     << "0";
+        QTest::newRow("doce dígitos no es CUIT") << QStringList{QStringLiteral("201234567861")} << ""
+                                                 << ""
+                                                 << "0";
+        QTest::newRow("CUIT que no empieza la línea") << QStringList{QStringLiteral("CUIT 20123456786")} << ""
+                                                      << ""
                                                       << "0";
         QTest::newRow("establecimiento corto con blancos")
-            << QStringList{QStringLiteral("Establecimiento 12    x")} << "" << "" << "12";
+            << QStringList{QStringLiteral("Establecimiento 12    x")} << ""
+            << ""
+            << "12";
         QStringList largo(39, QStringLiteral("relleno"));
         largo << QStringLiteral("20123456786") << venc;
-        QTest::newRow("nada después de la línea 39") << largo << "" << "" << "0";
+        QTest::newRow("nada después de la línea 39") << largo << ""
+                                                     << ""
+                                                     << "0";
     }
 
     void escanearTexto()
@@ -557,7 +588,9 @@ private slots:
         p.waybills = 2;
         const QString ruta = f.escribir(p);
         qputenv("TOLVEX_DATA_DIR", f.env.dataDir().toLocal8Bit());
-        auto run = [](QStringList a) { return runCommandLine(QStringList{QStringLiteral("tolvex"), QStringLiteral("importar")} + a); };
+        auto run = [](QStringList a) {
+            return runCommandLine(QStringList{QStringLiteral("tolvex"), QStringLiteral("importar")} + a);
+        };
 
         QCOMPARE(run({}), 2);
         QCOMPARE(run({QStringLiteral("--titular")}), 2);

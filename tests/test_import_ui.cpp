@@ -14,14 +14,16 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 const QString kTitular = QStringLiteral("Acopio del Sur S.A.");
 }
 
-class TestImportUi : public QObject {
+class TestImportUi : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void importarDesdeLaVentana()
     {
         TestEnv env;

@@ -10,10 +10,11 @@
 
 using namespace tolvex;
 
-class TestRunner : public QObject {
+class TestRunner : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void salida_data()
     {
         QTest::addColumn<QString>("programa");
@@ -21,7 +22,8 @@ private slots:
         QTest::addColumn<QString>("esperado");
         // Each write is flushed before the next, so the order of arrival is the order written.
         QTest::newRow("salida y errores intercalados")
-            << "/bin/sh" << QStringList{"-c", "echo uno; sleep 0.1; echo dos >&2; sleep 0.1; echo tres; sleep 0.1; echo cuatro >&2"}
+            << "/bin/sh"
+            << QStringList{"-c", "echo uno; sleep 0.1; echo dos >&2; sleep 0.1; echo tres; sleep 0.1; echo cuatro >&2"}
             << "uno\ndos\ntres\ncuatro\n";
         QTest::newRow("argumento con blancos y acentos llega entero")
             << "/usr/bin/printf" << QStringList{"[%s]", "Cartas de Porte Año 2026/señor \"x\" $HOME;*"}
@@ -42,8 +44,8 @@ private slots:
         // Far more than any pipe chunk, mixing both streams.
         const QString script = QStringLiteral("i=0; while [ $i -lt 3000 ]; do echo \"linea $i de la salida estandar\"; "
                                               "i=$((i+1)); done; echo fin >&2");
-        const ResultadoComando r = EjecutarComandoDetalle(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script},
-                                                          QDir::tempPath());
+        const ResultadoComando r =
+            EjecutarComandoDetalle(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QDir::tempPath());
         const QStringList lines = r.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3001);
         QCOMPARE(lines.at(2999), QStringLiteral("linea 2999 de la salida estandar"));
@@ -76,7 +78,8 @@ private slots:
             QDir::tempPath(), 1);
         QVERIFY(t.elapsed() < 30000);
         QVERIFY(r.tiempoAgotado);
-        QCOMPARE(r.salida, QStringLiteral("empiezo\nEl programa sh fue detenido: no terminó en el tiempo límite de 1 s."));
+        QCOMPARE(r.salida,
+                 QStringLiteral("empiezo\nEl programa sh fue detenido: no terminó en el tiempo límite de 1 s."));
     }
 
     void tiempoLimiteConfigurado()

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <climits>
 
-namespace tolvex {
+namespace tolvex
+{
 
 int tiempoLimiteComandos(const Config &config)
 {
@@ -19,8 +20,8 @@ int tiempoLimiteComandos(const Config &config)
     return ok ? s : kTiempoLimitePorDefecto;
 }
 
-ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringList &argumentos,
-                                        const QString &carpeta, int limiteSegundos)
+ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringList &argumentos, const QString &carpeta,
+                                        int limiteSegundos)
 {
     ResultadoComando r;
     QProcess p;

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Config;
 
@@ -24,8 +25,8 @@ constexpr int kTiempoLimitePorDefecto = 600;
 // Runs the program and waits for it. A program that cannot start gives an empty text. One that
 // passes the time limit is killed; its output so far is returned, followed by a line that says
 // it was ended (so the error log records it).
-ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringList &argumentos,
-                                        const QString &carpeta, int limiteSegundos = kTiempoLimitePorDefecto);
+ResultadoComando EjecutarComandoDetalle(const QString &programa, const QStringList &argumentos, const QString &carpeta,
+                                        int limiteSegundos = kTiempoLimitePorDefecto);
 QString EjecutarComando(const QString &programa, const QStringList &argumentos, const QString &carpeta,
                         int limiteSegundos = kTiempoLimitePorDefecto);
 

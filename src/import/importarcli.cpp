@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 int uso(const char *problema)
 {

@@ -1,7 +1,8 @@
 #pragma once
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 

@@ -16,9 +16,11 @@
 
 #include <memory>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 const QString kAtencion = QStringLiteral("Atención");
 const QString kConfirme = QStringLiteral("Confirme");
@@ -82,7 +84,8 @@ DatosTexto EscanearTexto(const QStringList &lineas)
             // digits is not the CUIT line.
             const QString primeros = l.left(11);
             if (primeros.size() == 11 && soloDigitos(primeros) && Td::esCUIT(primeros))
-                d.cuit = primeros.left(2) + QLatin1Char('-') + primeros.mid(2, 8) + QLatin1Char('-') + primeros.mid(10, 1);
+                d.cuit =
+                    primeros.left(2) + QLatin1Char('-') + primeros.mid(2, 8) + QLatin1Char('-') + primeros.mid(10, 1);
         }
         if (l.contains(QLatin1String("Vencimiento:")))
             d.vencimiento = l.mid(36, 10);
@@ -145,10 +148,10 @@ ImportarCP::Resultado ImportarCP::importar(const TitularActual &titular, QString
             return Resultado::Cancelado;
     }
     if (confirmar) {
-        const QString q = archivos.size() == 1
-                              ? QStringLiteral("¿Confirma la importación de la carta de porte ") + archivos.first() +
-                                    QLatin1Char('?')
-                              : QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?");
+        const QString q =
+            archivos.size() == 1
+                ? QStringLiteral("¿Confirma la importación de la carta de porte ") + archivos.first() + QLatin1Char('?')
+                : QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?");
         if (!ui.askYesNo(kConfirme, q, Icon::Question))
             return Resultado::Cancelado;
     }
@@ -168,9 +171,9 @@ ImportarCP::Resultado ImportarCP::importar(const TitularActual &titular, QString
         return Resultado::Cancelado;
     if (paso == Paso::Parar)
         return Resultado::Detenido;
-    ui.info(archivos.size() == 1 ? QStringLiteral("Importación del archivo ") + archivos.first() +
-                                       QStringLiteral(" finalizada.")
-                                 : QStringLiteral("Importación de archivos finalizada."));
+    ui.info(archivos.size() == 1
+                ? QStringLiteral("Importación del archivo ") + archivos.first() + QStringLiteral(" finalizada.")
+                : QStringLiteral("Importación de archivos finalizada."));
     return Resultado::Completo;
 }
 
@@ -223,8 +226,10 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
             ui.warning(QStringLiteral("El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar"));
             return Paso::Parar;
         }
-        if (db.scalar(QStringLiteral("SELECT CPxArchivoCEE FROM CPxArchivo WHERE CPxArchivoCEE = ?"), {cee1}).isValid() &&
-            !ui.askYesNo(kConfirme, QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?"),
+        if (db.scalar(QStringLiteral("SELECT CPxArchivoCEE FROM CPxArchivo WHERE CPxArchivoCEE = ?"), {cee1})
+                .isValid() &&
+            !ui.askYesNo(kConfirme,
+                         QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?"),
                          Icon::Question))
             return Paso::Cancelar;
         return guardarArchivo(pdf, ruta, titular, datos, tiraNumero(imgs.at(0)), tiraCee1, cee1);
@@ -268,7 +273,8 @@ ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta,
         const QString numero = leerCodigo(tiraNum, QStringLiteral("del número"), n);
         const QString cee = k == 0 ? cee1 : leerCodigo(tiraCee, QStringLiteral("del CEE"), n);
         ins.reset();
-        ins.bindAll({archivoId, texto(datos.vencimiento), cee, numero, datos.establecimiento, png(tiraNum), png(tiraCee)});
+        ins.bindAll(
+            {archivoId, texto(datos.vencimiento), cee, numero, datos.establecimiento, png(tiraNum), png(tiraCee)});
         ins.next();
         if ((k + 1) % kLiberarCada == 0)
             pdf.liberarPaginasLeidas();

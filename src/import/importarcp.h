@@ -10,17 +10,18 @@
 
 #include <functional>
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class LectorPdf;
 
 // What the scan of the first text lines finds.
 struct DatosTexto {
-    QString cuit;                                  // "20-12345678-6", empty when none
-    QString vencimiento;                           // ten characters as printed
+    QString cuit;        // "20-12345678-6", empty when none
+    QString vencimiento; // ten characters as printed
     QString establecimiento = QStringLiteral("0");
-    QString modelo;                                // "201707" when the text has a RENSPA field
+    QString modelo; // "201707" when the text has a RENSPA field
 };
 
 // Scans the first 39 lines, each on its own; a later line replaces what an earlier one found.
@@ -32,8 +33,9 @@ struct TitularActual {
     QString nombre;
 };
 
-class ImportarCP {
-public:
+class ImportarCP
+{
+  public:
     enum class Resultado {
         Completo,   // every file imported, final message shown
         Cancelado,  // the user said no (dialog, confirmation or duplicate question)
@@ -67,7 +69,7 @@ public:
     static QImage tiraNumero(const QImage &primeraImagen);
     static QImage tiraCEE(const QImage &segundaImagen);
 
-private:
+  private:
     enum class Paso { Seguir, Parar, Cancelar };
     Paso importarArchivo(const QString &ruta, const TitularActual &titular);
     Paso guardarArchivo(LectorPdf &pdf, const QString &ruta, const TitularActual &titular, const DatosTexto &datos,

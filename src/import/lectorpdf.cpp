@@ -27,9 +27,11 @@
 #include <cstring>
 #include <map>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 QString desdeUstring(const poppler::ustring &u)
 {
@@ -47,8 +49,9 @@ void callarPoppler(const std::string &, void *) {}
 
 // Walks a content stream collecting the images it draws, in drawing order, into forms too, the
 // way the image-extraction tool numbers them: an image, then its explicit or soft mask.
-class Recolector : public QPDFObjectHandle::ParserCallbacks {
-public:
+class Recolector : public QPDFObjectHandle::ParserCallbacks
+{
+  public:
     Recolector(QPDF &pdf, QPDFObjectHandle resources, std::vector<QPDFObjectHandle> &out, size_t max, int depth)
         : pdf_(pdf), resources_(resources), out_(out), max_(max), depth_(depth)
     {
@@ -75,7 +78,7 @@ public:
     }
     void handleEOF() override {}
 
-private:
+  private:
     void add(QPDFObjectHandle image)
     {
         out_.push_back(image);
@@ -111,13 +114,13 @@ private:
     void inlineImage(QPDFObjectHandle obj)
     {
         static const std::map<std::string, std::string> keys = {
-            {"/W", "/Width"},   {"/H", "/Height"},       {"/IM", "/ImageMask"}, {"/BPC", "/BitsPerComponent"},
-            {"/CS", "/ColorSpace"}, {"/D", "/Decode"},   {"/F", "/Filter"},     {"/DP", "/DecodeParms"},
+            {"/W", "/Width"},       {"/H", "/Height"}, {"/IM", "/ImageMask"}, {"/BPC", "/BitsPerComponent"},
+            {"/CS", "/ColorSpace"}, {"/D", "/Decode"}, {"/F", "/Filter"},     {"/DP", "/DecodeParms"},
         };
         static const std::map<std::string, std::string> values = {
-            {"/G", "/DeviceGray"}, {"/RGB", "/DeviceRGB"}, {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
-            {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"},
-            {"/Fl", "/FlateDecode"}, {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
+            {"/G", "/DeviceGray"},       {"/RGB", "/DeviceRGB"},      {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
+            {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},  {"/LZW", "/LZWDecode"},   {"/Fl", "/FlateDecode"},
+            {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
         };
         QPDFObjectHandle s = QPDFObjectHandle::newStream(&pdf_, obj.getInlineImageValue());
         QPDFObjectHandle dict = s.getDict();
@@ -340,8 +343,7 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
             throw Error(motivoCifrado());
         // Both readers must see the same pages, or the file is damaged past repair.
         const int n = d->doc->pages();
-        if (n <= 0 || cuenta(d->pdf->getRoot().getKey("/Pages")) != n ||
-            !esTipo(buscarPagina(*d->pdf, n - 1), "/Page"))
+        if (n <= 0 || cuenta(d->pdf->getRoot().getKey("/Pages")) != n || !esTipo(buscarPagina(*d->pdf, n - 1), "/Page"))
             throw Error(motivoNoPdf());
     } catch (const Error &) {
         throw;

@@ -9,10 +9,12 @@
 
 #include <memory>
 
-namespace tolvex {
+namespace tolvex
+{
 
-class LectorPdf {
-public:
+class LectorPdf
+{
+  public:
     // Raises Error (with the reason, in the user's words) when the file cannot be read, is not a
     // PDF, is damaged or is encrypted.
     explicit LectorPdf(const QString &ruta);
@@ -44,7 +46,7 @@ public:
     static QString motivoNoPdf();
     static QString motivoCifrado();
 
-private:
+  private:
     struct Datos;
     std::unique_ptr<Datos> d;
 };

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-namespace tolvex {
+namespace tolvex
+{
 
 static_assert(zbar::ZBAR_CFG_ENABLE == 0 && zbar::ZBAR_CFG_ADD_CHECK == 1 && zbar::ZBAR_CFG_X_DENSITY == 256 &&
                   zbar::ZBAR_CFG_Y_DENSITY == 257,
@@ -41,9 +42,9 @@ QStringList LeerCodigoBarras(const QImage &imagen)
     std::unique_ptr<zbar::zbar_image_scanner_t, void (*)(zbar::zbar_image_scanner_t *)> scanner(
         zbar::zbar_image_scanner_create(), zbar::zbar_image_scanner_destroy);
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    static const zbar::zbar_symbol_type_t kTipos[] = {zbar::ZBAR_EAN8,   zbar::ZBAR_UPCE,  zbar::ZBAR_ISBN10,
-                                                      zbar::ZBAR_UPCA,   zbar::ZBAR_EAN13, zbar::ZBAR_ISBN13,
-                                                      zbar::ZBAR_I25,    zbar::ZBAR_CODE39, zbar::ZBAR_CODE128};
+    static const zbar::zbar_symbol_type_t kTipos[] = {zbar::ZBAR_EAN8, zbar::ZBAR_UPCE,   zbar::ZBAR_ISBN10,
+                                                      zbar::ZBAR_UPCA, zbar::ZBAR_EAN13,  zbar::ZBAR_ISBN13,
+                                                      zbar::ZBAR_I25,  zbar::ZBAR_CODE39, zbar::ZBAR_CODE128};
     for (const auto t : kTipos) {
         zbar::zbar_image_scanner_set_config(scanner.get(), t, zbar::ZBAR_CFG_ENABLE, 1);
         zbar::zbar_image_scanner_set_config(scanner.get(), t, zbar::ZBAR_CFG_ADD_CHECK, 1);
@@ -52,7 +53,7 @@ QStringList LeerCodigoBarras(const QImage &imagen)
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_Y_DENSITY, 1);
 
     std::unique_ptr<zbar::zbar_image_t, void (*)(zbar::zbar_image_t *)> image(zbar::zbar_image_create(),
-                                                                               zbar::zbar_image_destroy);
+                                                                              zbar::zbar_image_destroy);
     zbar::zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar::zbar_image_set_size(image.get(), unsigned(imagen.width()), unsigned(imagen.height()));
     // The buffer stays ours (no cleanup handler): it outlives the image.

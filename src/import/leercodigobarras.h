@@ -2,7 +2,8 @@
 #include <QImage>
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // Decodes the barcodes of a picture with the ZBar library: the picture becomes 8-bit grey
 // (0.30 R + 0.59 G + 0.11 B, halves rounded to even), the scanner reads EAN-8, UPC-E, ISBN-10,

@@ -8,9 +8,11 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-namespace {
+namespace
+{
 
 constexpr int kNarrow = 2;
 constexpr int kWide = 5;
@@ -18,8 +20,7 @@ constexpr int kNumW = 400, kNumH = 60, kCeeW = 420, kCeeH = 60;
 constexpr int kBarsTop = 6, kBarsHeight = 50, kQuiet = 20;
 
 // Wide (1) / narrow (0) elements of each digit in Interleaved 2 of 5.
-const char *const kI25[10] = {"00110", "10001", "01001", "11000", "00101",
-                              "10100", "01100", "00011", "10010", "01010"};
+const char *const kI25[10] = {"00110", "10001", "01001", "11000", "00101", "10100", "01100", "00011", "10010", "01010"};
 
 QByteArray pdfText(const QString &s)
 {
@@ -61,9 +62,15 @@ ImageObj imageObject(const QImage &img, ImagenCodigo kind)
             const bool black = qGray(img.pixel(x, y)) < 128;
             bool bit = false;
             switch (kind) {
-            case ImagenCodigo::Gris: bit = !black; break;       // 1 = white
-            case ImagenCodigo::Mascara: bit = !black; break;    // 0 = painted
-            case ImagenCodigo::MascaraInvertida: bit = black; break; // 1 = painted
+            case ImagenCodigo::Gris:
+                bit = !black;
+                break; // 1 = white
+            case ImagenCodigo::Mascara:
+                bit = !black;
+                break; // 0 = painted
+            case ImagenCodigo::MascaraInvertida:
+                bit = black;
+                break; // 1 = painted
             }
             if (bit)
                 row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
@@ -116,9 +123,14 @@ QByteArray inlineImage(const QImage &img)
            rows.toHex() + "> EI";
 }
 
-class Writer {
-public:
-    int reserve() { offsets_.append(-1); return offsets_.size(); }
+class Writer
+{
+  public:
+    int reserve()
+    {
+        offsets_.append(-1);
+        return offsets_.size();
+    }
     void put(int id, const QByteArray &body)
     {
         offsets_[id - 1] = out_.size();
@@ -134,14 +146,14 @@ public:
         out_ += "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
         for (qsizetype off : offsets_)
             out_ += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-        out_ += "trailer\n<<\n/Size " + QByteArray::number(offsets_.size() + 1) + "\n/Root " + QByteArray::number(root) +
-                " 0 R\n/Info " + QByteArray::number(info) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref) +
-                "\n%%EOF\n";
+        out_ += "trailer\n<<\n/Size " + QByteArray::number(offsets_.size() + 1) + "\n/Root " +
+                QByteArray::number(root) + " 0 R\n/Info " + QByteArray::number(info) + " 0 R\n>>\nstartxref\n" +
+                QByteArray::number(xref) + "\n%%EOF\n";
         return out_;
     }
     QByteArray out_ = "%PDF-1.3\n";
 
-private:
+  private:
     QVector<qsizetype> offsets_;
 };
 
@@ -151,7 +163,8 @@ QStringList pageLines(const BlankPdf &p, int k, int copy)
     QStringList l;
     for (int i = 0; i < 46; ++i)
         l << QStringLiteral("Cláusula %1 de las condiciones del transporte de granos y su documentación").arg(i + 1);
-    l[0] = QStringLiteral("CARTA DE PORTE PARA EL TRANSPORTE AUTOMOTOR DE GRANOS - %1").arg(QLatin1String(copias[copy % 4]));
+    l[0] = QStringLiteral("CARTA DE PORTE PARA EL TRANSPORTE AUTOMOTOR DE GRANOS - %1")
+               .arg(QLatin1String(copias[copy % 4]));
     l[2] = QStringLiteral("Nº de Carta de Porte %1-%2").arg(p.numero(k).left(4), p.numero(k).mid(4));
     l[3] = QStringLiteral("C.E.E. Nº %1").arg(p.cee(k));
     // The date starts at the 37th character of this line.
@@ -174,7 +187,9 @@ QStringList pageLines(const BlankPdf &p, int k, int copy)
 
 QString BlankPdf::numero(int k) const
 {
-    return QStringLiteral("%1%2").arg(puntoVenta, 4, 10, QLatin1Char('0')).arg(primerNumero + k, 8, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(puntoVenta, 4, 10, QLatin1Char('0'))
+        .arg(primerNumero + k, 8, 10, QLatin1Char('0'));
 }
 
 QString BlankPdf::cee(int k) const
@@ -279,14 +294,15 @@ QByteArray BlankPdf::build() const
             const int k = first / 4;
             for (int pg = first; pg < qMin(first + 4, n); ++pg) {
                 if (pg + 1 == paginaSinCodigos) {
-                    QImage blankNum(kNumW, kNumH, QImage::Format_Grayscale8), blankCee(kCeeW, kCeeH, QImage::Format_Grayscale8);
+                    QImage blankNum(kNumW, kNumH, QImage::Format_Grayscale8),
+                        blankCee(kCeeW, kCeeH, QImage::Format_Grayscale8);
                     blankNum.fill(255), blankCee.fill(255);
                     pageImages[pg] = {addImage(blankNum), addImage(blankCee)};
                 } else if (pg == first) {
                     const int a = addImage(barrasI25(numero(k), kNumW, kNumH, kQuiet, kBarsTop, kBarsHeight));
-                    const int b = addImage(ceeViejo.isEmpty()
-                                               ? barrasI25(cee(k), kCeeW, kCeeH, kQuiet, kBarsTop, kBarsHeight)
-                                               : barras39(cee(k), kCeeW, kCeeH, kQuiet, kBarsTop, kBarsHeight));
+                    const int b =
+                        addImage(ceeViejo.isEmpty() ? barrasI25(cee(k), kCeeW, kCeeH, kQuiet, kBarsTop, kBarsHeight)
+                                                    : barras39(cee(k), kCeeW, kCeeH, kQuiet, kBarsTop, kBarsHeight));
                     pageImages[pg] = {a, b};
                 } else if (pg == first + 1 || pageImages[pg - 1].first == 0) {
                     const QString decoyNum = QStringLiteral("9999%1").arg(k, 8, 10, QLatin1Char('0'));
@@ -333,7 +349,8 @@ QByteArray BlankPdf::build() const
         }
         w.putStream(contentIds[pg], "<</Length " + QByteArray::number(c.size()) + ">>", c);
         const QByteArray parent = arbolAnidado ? QByteArray::number(groupIds[pg / 4]) : QByteArray("1");
-        w.put(pageIds[pg], "<</Type /Page\n/Parent " + parent + " 0 R\n/MediaBox [0 0 595.28 841.89]\n/Resources 2 0 R\n/Contents " +
+        w.put(pageIds[pg], "<</Type /Page\n/Parent " + parent +
+                               " 0 R\n/MediaBox [0 0 595.28 841.89]\n/Resources 2 0 R\n/Contents " +
                                QByteArray::number(contentIds[pg]) + " 0 R>>");
     }
     w.put(font, "<</Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n/Encoding /WinAnsiEncoding\n>>");

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 // How the barcode images are embedded.
 enum class ImagenCodigo {
@@ -26,23 +27,23 @@ enum class Dibujo {
 
 struct BlankPdf {
     QString producer = QStringLiteral("FPDF 1.53");
-    QString title;                 // written before the producer when not empty
-    int waybills = 1;              // four pages each
-    int pages = -1;                // when >= 0, the page count instead of 4 * waybills
+    QString title;    // written before the producer when not empty
+    int waybills = 1; // four pages each
+    int pages = -1;   // when >= 0, the page count instead of 4 * waybills
     QString cuit = QStringLiteral("20123456786");
-    int cuitLine = 1;              // text line (0-based) that starts with the CUIT
+    int cuitLine = 1; // text line (0-based) that starts with the CUIT
     QString vencimiento = QStringLiteral("31/12/2026");
     QString establecimiento = QStringLiteral("123456"); // empty: no establishment line
-    int renspaLine = 6;            // -1: no RENSPA line
+    int renspaLine = 6;                                 // -1: no RENSPA line
     ImagenCodigo imagen = ImagenCodigo::Gris;
     Dibujo dibujo = Dibujo::Directo;
     int puntoVenta = 4;
     qint64 primerNumero = 12345678;
     QString ceeBase = QStringLiteral("7123456789"); // + 4 digits per waybill = 14 digits
-    QString ceeViejo;              // when set, every CEE is this text (old model: 4 characters)
-    int paginaSinCodigos = -1;     // 1-based page whose two images carry no barcode
-    bool sinImagenes = false;      // no image at all on any page
-    bool arbolAnidado = false;     // pages under one intermediate node per waybill
+    QString ceeViejo;                               // when set, every CEE is this text (old model: 4 characters)
+    int paginaSinCodigos = -1;                      // 1-based page whose two images carry no barcode
+    bool sinImagenes = false;                       // no image at all on any page
+    bool arbolAnidado = false;                      // pages under one intermediate node per waybill
 
     QString numero(int k) const; // k = 0-based waybill
     QString cee(int k) const;

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-namespace {
+namespace
+{
 
 QString convertProgram()
 {
@@ -45,7 +47,8 @@ QStringList opcionesZbarimg()
 {
     QStringList o{QStringLiteral("-Sdisable")};
     for (const char *s : {"ean8", "upce", "isbn10", "upca", "ean13", "isbn13", "i25", "code39", "code128"})
-        o << QStringLiteral("-S%1.enable").arg(QLatin1String(s)) << QStringLiteral("-S%1.add-check").arg(QLatin1String(s));
+        o << QStringLiteral("-S%1.enable").arg(QLatin1String(s))
+          << QStringLiteral("-S%1.add-check").arg(QLatin1String(s));
     o << QStringLiteral("-Sx-density=1") << QStringLiteral("-Sy-density=1");
     return o;
 }
@@ -78,8 +81,8 @@ LecturaHerramientas leerConHerramientas(const QString &pdf, const QString &temp)
                                          {QStringLiteral("-list"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf},
                                          t);
-    const bool stencil = list.section(QLatin1Char('\n'), 2, 2).simplified().section(QLatin1Char(' '), 2, 2) ==
-                         QLatin1String("stencil");
+    const bool stencil =
+        list.section(QLatin1Char('\n'), 2, 2).simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("stencil");
     for (int n = 1; n <= l.paginas - 3; n += 4) {
         for (const char *f : {"-000.pbm", "-001.pbm", "000.png", "001.png"})
             QFile::remove(t + QLatin1String(f));
@@ -87,17 +90,18 @@ LecturaHerramientas leerConHerramientas(const QString &pdf, const QString &temp)
         EjecutarComando(QStringLiteral("pdfimages"), {QStringLiteral("-f"), pn, QStringLiteral("-l"), pn, pdf, t}, t);
         QStringList neg = stencil ? QStringList{QStringLiteral("-negate")} : QStringList{};
         EjecutarComando(convertProgram(),
-                        neg + QStringList{QStringLiteral("-crop"), QStringLiteral("335x40+0+9"), t + QStringLiteral("-000.pbm"),
-                                          t + QStringLiteral("000.png")},
+                        neg + QStringList{QStringLiteral("-crop"), QStringLiteral("335x40+0+9"),
+                                          t + QStringLiteral("-000.pbm"), t + QStringLiteral("000.png")},
                         t);
         EjecutarComando(convertProgram(),
-                        neg + QStringList{QStringLiteral("-crop"), QStringLiteral("380x40+0+9"), t + QStringLiteral("-001.pbm"),
-                                          t + QStringLiteral("001.png")},
+                        neg + QStringList{QStringLiteral("-crop"), QStringLiteral("380x40+0+9"),
+                                          t + QStringLiteral("-001.pbm"), t + QStringLiteral("001.png")},
                         t);
-        const QString xml = EjecutarComando(QStringLiteral("zbarimg"),
-                                            QStringList{QStringLiteral("-q"), QStringLiteral("--nodbus"), QStringLiteral("--xml")} + opcionesZbarimg() +
-                                                QStringList{t + QStringLiteral("000.png"), t + QStringLiteral("001.png")},
-                                            t);
+        const QString xml = EjecutarComando(
+            QStringLiteral("zbarimg"),
+            QStringList{QStringLiteral("-q"), QStringLiteral("--nodbus"), QStringLiteral("--xml")} + opcionesZbarimg() +
+                QStringList{t + QStringLiteral("000.png"), t + QStringLiteral("001.png")},
+            t);
         const QStringList codes = zbarPorArchivo(xml, 2);
         FilaHerramientas f;
         f.numero = codes.value(0);

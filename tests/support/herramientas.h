@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 struct FilaHerramientas {
     QString numero, cee;
@@ -15,10 +16,10 @@ struct FilaHerramientas {
 };
 
 struct LecturaHerramientas {
-    QString error;           // the first tool step that failed
+    QString error;            // the first tool step that failed
     QString primeraLineaInfo; // first line of pdfinfo
     int paginas = 0;
-    QStringList lineas;      // all lines of pdftotext's output
+    QStringList lineas; // all lines of pdftotext's output
     QVector<FilaHerramientas> filas;
 };
 

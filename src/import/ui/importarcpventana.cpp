@@ -6,7 +6,8 @@
 #include <QComboBox>
 #include <QStatusBar>
 
-namespace tolvex {
+namespace tolvex
+{
 
 void ImportarCartasDePorte(TFMain &w)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tolvex {
+namespace tolvex
+{
 
 class TFMain;
 
