@@ -371,6 +371,7 @@ void Upgrade::run()
             // Covers the main window's counts, number range and expiry without reading the blanks.
             {"ixCPxArchivoArchivo", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado, "
                                     "CPxArchivoCP, CPxArchivoVENC)"},
+            {"ixCPxArchivoNumeros", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP)"},
             {"ixCPxArchivoCEE", "CPxArchivo (CPxArchivoCEE)"},
             {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
             {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},

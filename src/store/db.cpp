@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 
 #include <cstring>
 
@@ -105,7 +106,8 @@ void Db::open(const QString &path, const QByteArray &key)
     close();
     sqlite3 *h = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One connection, used from the user-interface thread only: no per-call locking.
+    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("sin memoria");
         sqlite3_close(h);
@@ -123,6 +125,8 @@ void Db::open(const QString &path, const QByteArray &key)
         sqlite3_exec(db_, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
     }
     sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // Sorts and grouped sub-queries work in memory instead of encrypted temporary files.
+    sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_create_collation(db_, "JET", SQLITE_UTF8, nullptr, jetCollation);
     // Reading the schema proves the key is right (a wrong key reads as "not a database").
     try {
@@ -157,25 +161,49 @@ Rows Db::query(const QString &sql, const Params &params)
     for (int i = 0; i < st.columnCount(); ++i)
         r.columns << st.columnName(i);
     const int n = st.columnCount();
-    // Joined names repeat from row to row: a text equal to the previous row's value in the same
-    // column shares that value instead of being decoded and allocated again.
-    QVector<QByteArray> lastText(n);
-    QVariantList last(n);
+    // Joined names repeat across rows: each column keeps the texts it has already decoded and
+    // hands out shared copies. A column whose texts hardly repeat (numbers, codes) stops keeping
+    // them once it has seen kInternLimit different ones.
+    constexpr int kInternLimit = 4096;
+    struct Seen {
+        QHash<QByteArray, QVariant> texts;
+        bool enabled = true;
+    };
+    QVector<Seen> seen(n);
+    sqlite3_stmt *h = st.stmt_;
     while (st.next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(st.stmt_, i) == SQLITE_TEXT) {
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt_, i));
-                const int len = sqlite3_column_bytes(st.stmt_, i);
-                if (last[i].isValid() && lastText[i].size() == len && memcmp(lastText[i].constData(), t, len) == 0) {
-                    row << last[i];
-                    continue;
+            switch (sqlite3_column_type(h, i)) {
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
+            case SQLITE_INTEGER:
+                row << QVariant(static_cast<qlonglong>(sqlite3_column_int64(h, i)));
+                break;
+            case SQLITE_TEXT: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(h, i));
+                const int len = sqlite3_column_bytes(h, i);
+                Seen &c = seen[i];
+                if (!c.enabled) {
+                    row << QVariant(QString::fromUtf8(t, len));
+                    break;
                 }
-                lastText[i] = QByteArray(t, len);
-                last[i] = QVariant(QString::fromUtf8(t, len));
-                row << last[i];
-            } else {
+                const auto it = c.texts.constFind(QByteArray::fromRawData(t, len));
+                if (it != c.texts.cend()) {
+                    row << *it;
+                    break;
+                }
+                QVariant v(QString::fromUtf8(t, len));
+                if (c.texts.size() < kInternLimit)
+                    c.texts.insert(QByteArray(t, len), v);
+                else
+                    c.enabled = false;
+                row << v;
+                break;
+            }
+            default:
                 row << st.value(i);
             }
         }

@@ -188,20 +188,21 @@ QStringList Td::columnasCalculadasArchivos() { return {QStringLiteral("TotalAnul
 
 Rows Td::archivosCP(const QString &titular, const QString &ver)
 {
-    // Counts come from one grouped pass over the blanks; the same values as a sub-query per
-    // count, in a fraction of the time on large books.
+    // The counts come from one pass over the blanks' index grouped by file, done and state (a few
+    // groups per file); the number range from two index seeks per file.
     QString sql = QStringLiteral(
         "SELECT ArchivosCP.*, TitularNombre, IFNULL(c.CantidadCP,0) AS CantidadCP, IFNULL(c.Emitidas,0) AS Emitidas, "
         "IFNULL(c.DisponiblesAnuladas,0) AS DisponiblesAnuladas, IFNULL(c.EmitidasAnuladas,0) AS EmitidasAnuladas, "
-        "c.CBDesde, c.CBHasta, "
+        "(SELECT MIN(CPxArchivoCP) FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID) AS CBDesde, "
+        "(SELECT MAX(CPxArchivoCP) FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID) AS CBHasta, "
         "(SELECT CPxArchivoVENC FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID LIMIT 1) AS Vencimiento "
         "FROM ArchivosCP LEFT JOIN Titulares ON ArchivosCP.ArchivoCPTitularID = Titulares.TitularID "
-        "LEFT JOIN (SELECT CPxArchivoArchivoCPID AS cid, COUNT(*) AS CantidadCP, "
-        "SUM(CPxArchivoProcesada<>0) AS Emitidas, "
-        "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada=0) AS DisponiblesAnuladas, "
-        "SUM(CPxArchivoEstado<>-1 AND CPxArchivoProcesada<>0) AS EmitidasAnuladas, "
-        "MIN(CPxArchivoCP COLLATE BINARY) AS CBDesde, MAX(CPxArchivoCP COLLATE BINARY) AS CBHasta "
-        "FROM CPxArchivo %1GROUP BY CPxArchivoArchivoCPID) c ON c.cid=ArchivosCP.ArchivoCPID ");
+        "LEFT JOIN (SELECT cid, SUM(n) AS CantidadCP, SUM(CASE WHEN p THEN n ELSE 0 END) AS Emitidas, "
+        "SUM(CASE WHEN e AND NOT p THEN n ELSE 0 END) AS DisponiblesAnuladas, "
+        "SUM(CASE WHEN e AND p THEN n ELSE 0 END) AS EmitidasAnuladas "
+        "FROM (SELECT CPxArchivoArchivoCPID AS cid, CPxArchivoProcesada<>0 AS p, CPxArchivoEstado<>-1 AS e, COUNT(*) AS n "
+        "FROM CPxArchivo %1GROUP BY CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado) GROUP BY cid) c "
+        "ON c.cid=ArchivosCP.ArchivoCPID ");
     Params params;
     const bool todosTitulares = titular.isEmpty() || titular == QLatin1String("Todos");
     // With one holder chosen only that holder's blanks are counted.
