@@ -65,6 +65,7 @@ private slots:
     void diagnosticLogFormat();
     void namesStoredAsTypedAndComparedIgnoringCase();
     void namesSortAsASpanishReaderExpects();
+    void queryReadsEveryValueWhole();
     void holderDisplayTexts();
     void distanceDestinationName();
     void shortNameAndFileRemoval();
@@ -279,6 +280,35 @@ void TestStore::namesSortAsASpanishReaderExpects()
     for (const QVariantList &r : env.db().query(QStringLiteral("SELECT ChoferNombre FROM Choferes ORDER BY ChoferNombre")).rows)
         got << r[0].toString();
     QCOMPARE(got, QString::fromUtf8("álamo Alba Nube nuca NUEZ ñandú oso").split(QLatin1Char(' ')));
+}
+
+void TestStore::queryReadsEveryValueWhole()
+{
+    // Texts repeated and unique, past the point where a column stops sharing its texts, with
+    // nulls, numbers, reals and bytes between them.
+    TestEnv env;
+    QVERIFY(env.open());
+    Db &db = env.db();
+    {
+        Transaction t(db);
+        for (int i = 0; i < 5000; ++i)
+            db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm) VALUES (?,?,?,?,?)"),
+                    {QStringLiteral("N%1").arg(i), QStringLiteral("Titular %1").arg(i % 3), i % 7 ? QVariant() : QVariant(QStringLiteral("ñ%1").arg(i)),
+                     i * 0.5, i});
+        t.commit();
+    }
+    const Rows r = db.query(QStringLiteral("SELECT CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm, x'00ff' AS b FROM CP ORDER BY CPID"));
+    QCOMPARE(r.size(), 5000);
+    for (int i = 0; i < 5000; ++i) {
+        QCOMPARE(r.rows[i][0].toString(), QStringLiteral("N%1").arg(i));
+        QCOMPARE(r.rows[i][1].toString(), QStringLiteral("Titular %1").arg(i % 3));
+        QCOMPARE(r.rows[i][2].isNull(), i % 7 != 0);
+        if (i % 7 == 0)
+            QCOMPARE(r.rows[i][2].toString(), QStringLiteral("ñ%1").arg(i));
+        QCOMPARE(r.rows[i][3].toDouble(), i * 0.5);
+        QCOMPARE(r.rows[i][4].toLongLong(), qlonglong(i));
+        QCOMPARE(r.rows[i][5].toByteArray(), QByteArray("\x00\xff", 2));
+    }
 }
 
 void TestStore::holderDisplayTexts()
