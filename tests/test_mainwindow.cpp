@@ -3,6 +3,7 @@
 // cache, the shared helpers and the general error report.
 #include "afip/tracache.h"
 #include "app/error.h"
+#include "app/mainstore.h"
 #include "app/ui/errorreport.h"
 #include "app/ui/tfmain.h"
 #include "app/ui/tftipocp.h"
@@ -114,6 +115,8 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
   private slots:
+    void proposedCampaign_data();
+    void proposedCampaign();
     void firstStartAsksForAHolder();
     void firstStartCancelled();
     void filtersSurviveRestart();
@@ -624,6 +627,23 @@ void TestMainWindow::databaseThatDoesNotOpenClosesTheWindow()
     QVERIFY(!ok);
     QVERIFY(!p.w.isVisible());
     QVERIFY(env.prompts.lastText().startsWith(QStringLiteral("Hay problemas para conectarse a la base de datos")));
+}
+
+void TestMainWindow::proposedCampaign_data()
+{
+    QTest::addColumn<QDate>("hoy");
+    QTest::addColumn<QString>("cosecha");
+    QTest::newRow("January") << QDate(2026, 1, 1) << "2025/2026";
+    QTest::newRow("end of November") << QDate(2026, 11, 30) << "2025/2026";
+    QTest::newRow("first of December") << QDate(2026, 12, 1) << "2026/2027";
+    QTest::newRow("last day of the year") << QDate(2026, 12, 31) << "2026/2027";
+}
+
+void TestMainWindow::proposedCampaign()
+{
+    QFETCH(QDate, hoy);
+    QFETCH(QString, cosecha);
+    QCOMPARE(MainStore::cosechaPropuesta(hoy), cosecha);
 }
 
 QTEST_MAIN(TestMainWindow)
