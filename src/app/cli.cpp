@@ -31,6 +31,17 @@ int init(AppContext &ctx)
     return 0;
 }
 
+// The program-wide values of a run without windows: version, settings and folders.
+AppContext contexto()
+{
+    AppContext ctx;
+    ctx.version = Td::VersionPrograma();
+    const QString prog = QCoreApplication::applicationDirPath();
+    ctx.config = Config(prog);
+    ctx.folders = Folders::resolve(prog);
+    return ctx;
+}
+
 } // namespace
 
 int runCommandLine(const QStringList &args)
@@ -43,28 +54,16 @@ int runCommandLine(const QStringList &args)
         return 0;
     }
     if (cmd == QLatin1String("--init")) {
-        AppContext ctx;
-        ctx.version = Td::VersionPrograma();
-        const QString prog = QCoreApplication::applicationDirPath();
-        ctx.config = Config(prog);
-        ctx.folders = Folders::resolve(prog);
+        AppContext ctx = contexto();
         ctx.folders.createMissing();
         return init(ctx);
     }
     if (cmd == QLatin1String("imprimir")) {
-        AppContext ctx;
-        ctx.version = Td::VersionPrograma();
-        const QString prog = QCoreApplication::applicationDirPath();
-        ctx.config = Config(prog);
-        ctx.folders = Folders::resolve(prog);
+        AppContext ctx = contexto();
         return comandoImprimir(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
-        AppContext ctx;
-        ctx.version = Td::VersionPrograma();
-        const QString prog = QCoreApplication::applicationDirPath();
-        ctx.config = Config(prog);
-        ctx.folders = Folders::resolve(prog);
+        AppContext ctx = contexto();
         return comandoImportar(ctx, args.mid(2));
     }
     return -1;
