@@ -7,19 +7,24 @@
 
 namespace tolvex {
 
-void aplicarAspecto(QApplication &app)
+QFont fuenteVentana(int pixelSize)
 {
-    if (QStyle *s = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(s);
-    QFont f = app.font();
+    QFont f;
     for (const QString &family : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
         if (QFontDatabase::hasFamily(family)) {
             f.setFamily(family);
             break;
         }
     }
-    f.setPixelSize(11);
-    app.setFont(f);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void aplicarAspecto(QApplication &app)
+{
+    if (QStyle *s = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(s);
+    app.setFont(fuenteVentana(11));
 }
 
 } // namespace tolvex

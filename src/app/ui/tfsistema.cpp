@@ -1,4 +1,5 @@
 #include "app/ui/tfsistema.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/ui/errorreport.h"
@@ -21,8 +22,7 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
 {
     setObjectName(QStringLiteral("FSistema"));
     setWindowTitle(QStringLiteral("Sistema"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     auto *titulo = new QLabel(QStringLiteral("Tablas "), this);

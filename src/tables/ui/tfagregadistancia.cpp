@@ -1,4 +1,5 @@
 #include "tables/ui/tfagregadistancia.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -17,8 +18,7 @@ TFAgregaDistancia::TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWid
     : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FAgregaDistancia"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     lblProcedencia_ = new QLabel(this);

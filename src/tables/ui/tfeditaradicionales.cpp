@@ -1,4 +1,5 @@
 #include "tables/ui/tfeditaradicionales.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -18,8 +19,7 @@ TFEditarAdicionales::TFEditarAdicionales(AppContext &ctx, QWidget *parent) : QDi
 {
     setObjectName(QStringLiteral("FEditarAdicionales"));
     setWindowTitle(QStringLiteral("Editar datos adicionales"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     lblRazonSocial_ = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "tables/ui/tftabla.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -30,8 +31,7 @@ TFTabla::TFTabla(AppContext &ctx, const TablaReferencia &ref, const QString &gri
     : QDialog(parent), ctx_(ctx), ref_(ref)
 {
     setWindowTitle(ref.item);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     grid_ = new DbGrid(this);

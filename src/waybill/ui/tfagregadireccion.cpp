@@ -1,4 +1,5 @@
 #include "waybill/ui/tfagregadireccion.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "store/td.h"
@@ -29,8 +30,7 @@ QLabel *etiqueta(const QString &text, const QString &name, QWidget *parent)
 TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FAgregaDireccion"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     edtDireccion_ = new QPlainTextEdit(this);

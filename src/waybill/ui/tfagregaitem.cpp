@@ -1,4 +1,5 @@
 #include "waybill/ui/tfagregaitem.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -52,8 +53,7 @@ QLineEdit *cajaPatente(const QString &name, QWidget *parent)
 TFAgregaItem::TFAgregaItem(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FAgregaItem"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     auto *label1 = new QLabel(QStringLiteral("Nombre"), this);

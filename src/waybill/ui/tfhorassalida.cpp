@@ -1,4 +1,5 @@
 #include "waybill/ui/tfhorassalida.h"
+#include "app/ui/aspecto.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,8 +12,7 @@ TFHorasSalida::TFHorasSalida(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FHorasSalida"));
     setWindowTitle(QStringLiteral("Horas a la salida"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     auto *label = new QLabel(QStringLiteral("Horas a la salida del camión:"), this);

@@ -1,4 +1,5 @@
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -84,8 +85,7 @@ TFNuevaCPNueva::TFNuevaCPNueva(AppContext &ctx, QWidget *parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("FNuevaCPNueva"));
     setWindowTitle(QStringLiteral("Nueva Carta de Porte"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(13);
+    QFont f = fuenteVentana(13);
     setFont(f);
     construir();
 

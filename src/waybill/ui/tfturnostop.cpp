@@ -1,4 +1,5 @@
 #include "waybill/ui/tfturnostop.h"
+#include "app/ui/aspecto.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,7 @@ TFTurnoSTOP::TFTurnoSTOP(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FTurnoSTOP"));
     setWindowTitle(QStringLiteral("Turno STOP"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
+    QFont f = fuenteVentana(11);
     setFont(f);
 
     auto *label = new QLabel(QStringLiteral("Código turno STOP:"), this);
