@@ -1,0 +1,124 @@
+#include "cot/respuestacot.h"
+
+#include <QDomDocument>
+#include <QTextStream>
+
+namespace tolvex
+{
+
+namespace
+{
+
+QDomElement hijo(const QDomElement &e, const char *nombre) { return e.firstChildElement(QString::fromLatin1(nombre)); }
+
+QString textoHijo(const QDomElement &e, const char *nombre) { return hijo(e, nombre).text(); }
+
+// The text of the first node under the element (what "path/node()" selects).
+QString primerNodo(const QDomElement &e)
+{
+    const QDomNode n = e.firstChild();
+    return n.isNull() ? QString() : n.nodeValue();
+}
+
+bool entero(const QString &s, qint32 &v)
+{
+    bool ok = false;
+    v = s.trimmed().toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta)
+{
+    RespuestaCOT r;
+    if (respuesta.isEmpty())
+        return r;
+    const QString texto = QString::fromLatin1(respuesta);
+    QDomDocument doc;
+    // An HTML error page may happen to be well formed: only the agency's two documents count.
+    const bool xml = bool(doc.setContent(texto));
+    const QString nombreRaiz = doc.documentElement().tagName();
+    if (!xml || (nombreRaiz != QLatin1String("TBError") && nombreRaiz != QLatin1String("TBCOMPROBANTE"))) {
+        r.tipo = RespuestaCOT::Tipo::NoXML;
+        for (const QString &l : texto.split(QLatin1Char('\n'))) {
+            if (!l.trimmed().isEmpty()) {
+                r.primeraLinea = l.trimmed();
+                break;
+            }
+        }
+        return r;
+    }
+    const QDomElement raiz = doc.documentElement();
+    if (raiz.tagName() == QLatin1String("TBError")) {
+        r.tipo = RespuestaCOT::Tipo::TBError;
+        r.codigoError = primerNodo(hijo(raiz, "codigoError"));
+        r.mensajeError = primerNodo(hijo(raiz, "mensajeError"));
+        return r;
+    }
+    const QDomElement remito = hijo(hijo(raiz, "validacionesRemitos"), "remito");
+    if (textoHijo(remito, "procesado") == QLatin1String("NO")) {
+        r.tipo = RespuestaCOT::Tipo::Rechazado;
+        const QDomElement errores = hijo(remito, "errores");
+        for (QDomElement e = hijo(errores, "error"); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("error"))) {
+            ErrorCOT err;
+            if (!entero(textoHijo(e, "codigo"), err.codigo)) {
+                r.tipo = RespuestaCOT::Tipo::Invalida;
+                r.detalle = QStringLiteral("codigo");
+                return r;
+            }
+            err.descripcion = textoHijo(e, "descripcion");
+            r.errores << err;
+        }
+        return r;
+    }
+    r.numeroUnico = textoHijo(remito, "numeroUnico");
+    if (!entero(textoHijo(raiz, "numeroComprobante"), r.numeroComprobante)) {
+        r.tipo = RespuestaCOT::Tipo::Invalida;
+        r.detalle = QStringLiteral("numeroComprobante");
+        return r;
+    }
+    r.codigoIntegridad = textoHijo(raiz, "codigoIntegridad");
+    QString elemento;
+    QTextStream s(&elemento);
+    raiz.save(s, 2);
+    r.xmlComprobante = elemento.trimmed();
+    r.tipo = RespuestaCOT::Tipo::Otorgado;
+    return r;
+}
+
+QString numeroRemitoCOT(const QString &numeroUnico) { return numeroUnico.mid(4, 4) + QLatin1Char('-') + numeroUnico.mid(8, 8); }
+
+QString mensajeRespuestaCOT(const RespuestaCOT &r)
+{
+    const QString motivos = QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n");
+    switch (r.tipo) {
+    case RespuestaCOT::Tipo::TBError:
+        return motivos + r.codigoError + QStringLiteral(" - ") + r.mensajeError;
+    case RespuestaCOT::Tipo::Rechazado: {
+        QString t = motivos;
+        for (const ErrorCOT &e : r.errores)
+            t += QStringLiteral("%1").arg(e.codigo, 2, 10, QLatin1Char('0')) + QStringLiteral(" - ") + e.descripcion +
+                 QStringLiteral("\r\n");
+        return t;
+    }
+    case RespuestaCOT::Tipo::Otorgado:
+        return QStringLiteral("La Carta de Porte ") + numeroRemitoCOT(r.numeroUnico) +
+               QStringLiteral(" ha sido procesado sin inconvenientes.\r\n\r\nCOT otorgado.\r\n\r\nNúmero de "
+                              "comprobante: ") +
+               QString::number(r.numeroComprobante) + QStringLiteral("\r\nCódigo de integridad : ") +
+               r.codigoIntegridad + QStringLiteral("\r\n");
+    case RespuestaCOT::Tipo::Vacia:
+        return QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.");
+    case RespuestaCOT::Tipo::NoXML:
+        return QStringLiteral("La respuesta de ARBA no es un documento válido. No se ha registrado el COT.\r\n\r\n"
+                              "Respuesta recibida: ") +
+               r.primeraLinea;
+    case RespuestaCOT::Tipo::Invalida:
+        return QStringLiteral("La respuesta de ARBA no es un documento válido (%1). No se ha registrado el COT.")
+            .arg(r.detalle);
+    }
+    return {};
+}
+
+} // namespace tolvex
