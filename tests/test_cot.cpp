@@ -4,14 +4,14 @@
 #include "support/arbatest.h"
 #include "support/pdftexto.h"
 
+#include "app/config.h"
+#include "app/error.h"
 #include "cot/cotstore.h"
+#include "cot/enviocot.h"
 #include "cot/frcot.h"
 #include "cot/respuestacot.h"
 #include "cot/solicitudcot.h"
 #include "cot/tcot.h"
-#include "cot/enviocot.h"
-#include "app/config.h"
-#include "app/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,12 +147,13 @@ void TestCOT::archivoByteAByte()
     const QList<QByteArray> l = texto.split('\n');
     QCOMPARE(l.value(1).count('|'), 43);
     QCOMPARE(nombreArchivoCOT(c, QDate(2021, 3, 15)), QStringLiteral("TB_30712345671_000000_20210315_123456.txt"));
-    QCOMPARE(validarCOT(armarTCOT([&] {
-                                      DatosCOT d = datos(numero);
-                                      d.CPCarga = QDate::currentDate();
-                                      return d;
-                                  }(),
-                                  o, 0),
+    QCOMPARE(validarCOT(armarTCOT(
+                            [&] {
+                                DatosCOT d = datos(numero);
+                                d.CPCarga = QDate::currentDate();
+                                return d;
+                            }(),
+                            o, 0),
                         QDate::currentDate()),
              QString());
 }
@@ -171,7 +172,10 @@ void TestCOT::unByteYCapacidad()
     const TCOT c = armarTCOT(d, o, 0);
     const QByteArray t = textoCOT(c);
     const QList<QByteArray> f = t.split('\n').value(1).split('|');
-    QCOMPARE(f.value(24), QByteArray("\xD1" "and\xFA" "Agro ") + QByteArray(40, 'x'));
+    QCOMPARE(f.value(24), QByteArray("\xD1"
+                                     "and\xFA"
+                                     "Agro ") +
+                              QByteArray(40, 'x'));
     QCOMPARE(f.value(10), QByteArray("?????? ? SA ?"));
     QCOMPARE(f.value(22), QByteArray("SI"));
     QCOMPARE(f.value(25), QByteArray("0"));
@@ -215,11 +219,12 @@ void TestCOT::reglaSola_data()
     }) << "Parametro: DESTINATARIO_TIPO_DOCUMENTO[1] - Valor invalido";
     QTest::newRow("cuit destinatario") << r([](TCOT_remito &x) { x.DESTINATARIO_CUIT = QStringLiteral("0"); })
                                        << "Parametro: DESTINATARIO_CUIT[1] - CUIT invalido";
-    QTest::newRow("destinatario generador") << r([](TCOT_remito &x) {
-        x.SUJETO_GENERADOR = QStringLiteral("D");
-    }) << "No coiciden Parametro DESTINATARIO_CUIT[1] y CUIT_EMPRESA (Destinatario generador)";
-    QTest::newRow("razon social destinatario") << r([](TCOT_remito &x) { x.DESTINATARIO_RAZON_SOCIAL = QStringLiteral("  "); })
-                                               << "Parametro DESTINATARIO_RAZON_SOCIAL[1] - Valor invalido";
+    QTest::newRow("destinatario generador")
+        << r([](TCOT_remito &x) { x.SUJETO_GENERADOR = QStringLiteral("D"); })
+        << "No coiciden Parametro DESTINATARIO_CUIT[1] y CUIT_EMPRESA (Destinatario generador)";
+    QTest::newRow("razon social destinatario")
+        << r([](TCOT_remito &x) { x.DESTINATARIO_RAZON_SOCIAL = QStringLiteral("  "); })
+        << "Parametro DESTINATARIO_RAZON_SOCIAL[1] - Valor invalido";
     QTest::newRow("tenedor consumidor final") << r([](TCOT_remito &x) {
         x.DESTINATARIO_CONSUMIDOR_FINAL = 1;
         x.DESTINATARIO_TIPO_DOCUMENTO = QStringLiteral("DNI");
@@ -248,8 +253,9 @@ void TestCOT::reglaSola_data()
                                       << "Parametro ORIGEN_DOMICILIO_LOCALIDAD[1] - Valor invalido";
     QTest::newRow("provincia origen") << r([](TCOT_remito &x) { x.ORIGEN_DOMICILIO_PROVINCIA = QString(); })
                                       << "Parametro ORIGEN_DOMICILIO_PROVINCIA[1] - Valor invalido";
-    QTest::newRow("cuit transportista") << r([](TCOT_remito &x) { x.TRANSPORTISTA_CUIT = QStringLiteral("20123456787"); })
-                                        << "Parametro: TRANSPORTISTA_CUIT[1] - CUIT invalido";
+    QTest::newRow("cuit transportista") << r([](TCOT_remito &x) {
+        x.TRANSPORTISTA_CUIT = QStringLiteral("20123456787");
+    }) << "Parametro: TRANSPORTISTA_CUIT[1] - CUIT invalido";
     QTest::newRow("patente") << r([](TCOT_remito &x) { x.PATENTE_VEHICULO = QString(); })
                              << "Parametro PATENTE_VEHICULO[1] - Valor invalido";
     QTest::newRow("importe") << r([](TCOT_remito &x) { x.IMPORTE = QString(); })
@@ -357,12 +363,14 @@ void TestCOT::opcionesDelArchivo()
     o.entregaOrigen = true;
     o.emisorTenedor = false;
     o.productoNoTerminado = true;
-    const auto leidas = opcionesDesdeArchivoCOT(QString::fromLatin1(textoCOT(armarTCOT(datos(QStringLiteral("000112345678")), o, 123456789.5))));
+    const auto leidas = opcionesDesdeArchivoCOT(
+        QString::fromLatin1(textoCOT(armarTCOT(datos(QStringLiteral("000112345678")), o, 123456789.5))));
     QVERIFY(leidas);
     QVERIFY(leidas->consumidorFinal && !leidas->destinatarioTenedor && leidas->entregaOrigen);
     QVERIFY(!leidas->emisorTenedor && leidas->productoNoTerminado);
     QCOMPARE(leidas->importe, QStringLiteral("123456789,50"));
-    const auto defecto = opcionesDesdeArchivoCOT(QString::fromLatin1(textoCOT(armarTCOT(datos(QStringLiteral("000112345678")), OpcionesCOT{}, 0))));
+    const auto defecto = opcionesDesdeArchivoCOT(
+        QString::fromLatin1(textoCOT(armarTCOT(datos(QStringLiteral("000112345678")), OpcionesCOT{}, 0))));
     QVERIFY(!defecto->consumidorFinal && defecto->destinatarioTenedor && !defecto->entregaOrigen);
     QVERIFY(defecto->emisorTenedor && !defecto->productoNoTerminado);
     QCOMPARE(defecto->importe, QStringLiteral("0,00"));
@@ -375,29 +383,33 @@ void TestCOT::respuestas_data()
     QTest::addColumn<int>("tipo");
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("otorgado") << respuestaOtorgada(kOtorgado12) << int(RespuestaCOT::Tipo::Otorgado)
-                              << QStringLiteral("La Carta de Porte 0001-12345678 ha sido procesado sin inconvenientes.\r\n\r\n"
-                                                "COT otorgado.\r\n\r\nNúmero de comprobante: 91248293\r\n"
-                                                "Código de integridad : 15cdd26deef17cb36465252fb5165087\r\n");
+                              << QStringLiteral(
+                                     "La Carta de Porte 0001-12345678 ha sido procesado sin inconvenientes.\r\n\r\n"
+                                     "COT otorgado.\r\n\r\nNúmero de comprobante: 91248293\r\n"
+                                     "Código de integridad : 15cdd26deef17cb36465252fb5165087\r\n");
     QTest::newRow("rechazado") << respuestaRechazada() << int(RespuestaCOT::Tipo::Rechazado)
-                               << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n"
-                                                 "07 - El campo DESTINATARIO_CUIT es inválido.\r\n"
-                                                 "22 - El campo FECHA_SALIDA_TRANSPORTE es inválido o inexistente.\r\n");
+                               << QStringLiteral(
+                                      "El COT no ha sido procesado por los siguientes motivos:\r\n\r\n"
+                                      "07 - El campo DESTINATARIO_CUIT es inválido.\r\n"
+                                      "22 - El campo FECHA_SALIDA_TRANSPORTE es inválido o inexistente.\r\n");
     QTest::newRow("clave") << respuestaClaveInvalida() << int(RespuestaCOT::Tipo::TBError)
                            << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n"
                                              "02 - El usuario ingresado y / o la contraseña son inválidos.");
     QTest::newRow("vacia") << QByteArray() << int(RespuestaCOT::Tipo::Vacia)
-                           << QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.");
+                           << QStringLiteral(
+                                  "Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.");
     QTest::newRow("html") << paginaHTML() << int(RespuestaCOT::Tipo::NoXML)
-                          << QStringLiteral("La respuesta de ARBA no es un documento válido. No se ha registrado el COT."
-                                            "\r\n\r\nRespuesta recibida: <!DOCTYPE html>");
-    QTest::newRow("html bien formado") << QByteArray("\n<html><body>Error 500</body></html>")
-                                       << int(RespuestaCOT::Tipo::NoXML)
-                                       << QStringLiteral("La respuesta de ARBA no es un documento válido. No se ha "
-                                                         "registrado el COT.\r\n\r\nRespuesta recibida: <html><body>Error 500</body></html>");
-    QTest::newRow("comprobante no numerico") << respuestaOtorgada(kOtorgado12).replace("91248293", "9x")
-                                             << int(RespuestaCOT::Tipo::Invalida)
-                                             << QStringLiteral("La respuesta de ARBA no es un documento válido "
-                                                               "(numeroComprobante). No se ha registrado el COT.");
+                          << QStringLiteral(
+                                 "La respuesta de ARBA no es un documento válido. No se ha registrado el COT."
+                                 "\r\n\r\nRespuesta recibida: <!DOCTYPE html>");
+    QTest::newRow("html bien formado")
+        << QByteArray("\n<html><body>Error 500</body></html>") << int(RespuestaCOT::Tipo::NoXML)
+        << QStringLiteral("La respuesta de ARBA no es un documento válido. No se ha "
+                          "registrado el COT.\r\n\r\nRespuesta recibida: <html><body>Error 500</body></html>");
+    QTest::newRow("comprobante no numerico")
+        << respuestaOtorgada(kOtorgado12).replace("91248293", "9x") << int(RespuestaCOT::Tipo::Invalida)
+        << QStringLiteral("La respuesta de ARBA no es un documento válido "
+                          "(numeroComprobante). No se ha registrado el COT.");
 }
 
 void TestCOT::respuestas()
@@ -495,12 +507,14 @@ void TestCOT::noOtorgado_data()
     QTest::addColumn<QString>("inicio");
     QTest::addColumn<int>("logs");
     QTest::newRow("rechazado") << respuestaRechazada() << 200 << int(ResultadoCOT::Estado::NoOtorgado)
-                               << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n07 - ") << 2;
-    QTest::newRow("clave invalida") << respuestaClaveInvalida() << 200 << int(ResultadoCOT::Estado::NoOtorgado)
-                                    << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n02 - El usuario")
-                                    << 2;
+                               << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n07 - ")
+                               << 2;
+    QTest::newRow("clave invalida")
+        << respuestaClaveInvalida() << 200 << int(ResultadoCOT::Estado::NoOtorgado)
+        << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n02 - El usuario") << 2;
     QTest::newRow("vacia") << QByteArray() << 200 << int(ResultadoCOT::Estado::NoEnviado)
-                           << QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.")
+                           << QStringLiteral(
+                                  "Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.")
                            << 1;
     QTest::newRow("pagina de error") << paginaHTML() << 502 << int(ResultadoCOT::Estado::NoEnviado)
                                      << QStringLiteral("La respuesta de ARBA no es un documento válido.") << 1;
@@ -558,26 +572,32 @@ void TestCOT::chequeosPrevios_data()
     QTest::addColumn<bool>("pregunta");
     const QString no = QStringLiteral(" No es posible tramitar el COT.");
     QTest::newRow("cp destino") << QStringLiteral("UPDATE LugaresDestino SET LugarDestinoCP=' '") << false << "0,00"
-                                << QStringLiteral("La localidad de destino no tiene cargado el código postal.") + no << false;
+                                << QStringLiteral("La localidad de destino no tiene cargado el código postal.") + no
+                                << false;
     QTest::newRow("cp origen") << QStringLiteral("UPDATE Procedencias SET ProcedenciaCP=NULL") << false << "0,00"
-                               << QStringLiteral("La localidad de origen no tiene cargado el código postal.") + no << false;
-    QTest::newRow("grano sin codigo") << QStringLiteral("UPDATE Granos SET GranoARBAID=NULL") << false << "0,00"
-                                      << QStringLiteral("El producto (grano/especie) seleccionado no tiene asignado código ARBA.") + no
-                                      << false;
+                               << QStringLiteral("La localidad de origen no tiene cargado el código postal.") + no
+                               << false;
+    QTest::newRow("grano sin codigo")
+        << QStringLiteral("UPDATE Granos SET GranoARBAID=NULL") << false << "0,00"
+        << QStringLiteral("El producto (grano/especie) seleccionado no tiene asignado código ARBA.") + no << false;
     QTest::newRow("importe no numerico") << QString() << false << "1.500,50"
-                                         << QStringLiteral("El importe ingresado (1.500,50) no es un número válido.") + no << false;
-    QTest::newRow("cuit con letra") << QStringLiteral("UPDATE Transportistas SET TransportistaCUIT='20-1234567A-6'") << false
-                                    << "0,00"
-                                    << QStringLiteral("El CUIT del transportista (20-1234567A-6) contiene caracteres que no son números.") + no
-                                    << false;
-    const QString m5000 = QStringLiteral("Para importe mayor a $5000 y destinatario consumidor final debe informar CUIT "
-                                         "y razón social del mismo.") + no;
+                                         << QStringLiteral("El importe ingresado (1.500,50) no es un número válido.") +
+                                                no
+                                         << false;
+    QTest::newRow("cuit con letra")
+        << QStringLiteral("UPDATE Transportistas SET TransportistaCUIT='20-1234567A-6'") << false << "0,00"
+        << QStringLiteral("El CUIT del transportista (20-1234567A-6) contiene caracteres que no son números.") + no
+        << false;
+    const QString m5000 =
+        QStringLiteral("Para importe mayor a $5000 y destinatario consumidor final debe informar CUIT "
+                       "y razón social del mismo.") +
+        no;
     QTest::newRow("5000 sin cuit") << QStringLiteral("UPDATE Destinatarios SET DestinatarioCUIT=''") << true << "5000"
                                    << m5000 << false;
     QTest::newRow("5000 sin nombre") << QStringLiteral("UPDATE Destinatarios SET DestinatarioNombre=NULL") << true
                                      << "7500,10" << m5000 << false;
-    QTest::newRow("4999,99 pasa a la pregunta") << QStringLiteral("UPDATE Destinatarios SET DestinatarioCUIT=''") << true
-                                                << "4999,99" << QStringLiteral("Pedido cancelado.") << true;
+    QTest::newRow("4999,99 pasa a la pregunta") << QStringLiteral("UPDATE Destinatarios SET DestinatarioCUIT=''")
+                                                << true << "4999,99" << QStringLiteral("Pedido cancelado.") << true;
     QTest::newRow("cancelado") << QString() << false << "0,00" << QStringLiteral("Pedido cancelado.") << true;
     QTest::newRow("largo") << QStringLiteral("UPDATE CP SET CPNumero='12345678901'") << false << "0,00"
                            << QStringLiteral("El largo del número de carta de porte es incorrecto (11).") + no << true;
@@ -630,11 +650,10 @@ void TestCOT::comprobante()
     QVERIFY(pdf.ok);
     QCOMPARE(pdf.paginas(), 1);
     const QString t = pdf.textos[0].simplified();
-    for (const QString &s : {QStringLiteral("CÓDIGO DE OPERACIONES DE TRASLADO - REMITO ELECTRÓNICO"),
-                             QStringLiteral("Código único: 0740000112345678"),
-                             QStringLiteral("Número comprobante: 91248293"),
-                             QStringLiteral("Código de integridad: 15CDD26D"),
-                             QStringLiteral("Carta de Porte: 0001-12345678")})
+    for (const QString &s :
+         {QStringLiteral("CÓDIGO DE OPERACIONES DE TRASLADO - REMITO ELECTRÓNICO"),
+          QStringLiteral("Código único: 0740000112345678"), QStringLiteral("Número comprobante: 91248293"),
+          QStringLiteral("Código de integridad: 15CDD26D"), QStringLiteral("Carta de Porte: 0001-12345678")})
         QVERIFY2(t.contains(s), qPrintable(t));
     // The labels end at 61 mm from the page's printable corner (10 mm margin); values start at 74.
     for (const PalabraPdf &w : pdf.palabras[0]) {
@@ -648,9 +667,11 @@ void TestCOT::url()
 {
     qunsetenv("TOLVEX_ARBA_COT");
     Config c;
-    QCOMPARE(urlCOT(c), QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
+    QCOMPARE(urlCOT(c),
+             QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
     qputenv("TOLVEX_ARBA_HOMOLOGACION", "1");
-    QCOMPARE(urlCOT(c), QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
+    QCOMPARE(urlCOT(c),
+             QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
     qputenv("TOLVEX_ARBA_COT", "https://127.0.0.1:1/x");
     QCOMPARE(urlCOT(c), QStringLiteral("https://127.0.0.1:1/x"));
     qunsetenv("TOLVEX_ARBA_COT");

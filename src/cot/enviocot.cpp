@@ -15,10 +15,11 @@ namespace tolvex
 QString urlCOT(const Config &config)
 {
     const bool homologacion = config.value(QStringLiteral("ARBA/Homologacion")).trimmed() == QLatin1String("1");
-    return config.value(QStringLiteral("ARBA/COT"),
-                        homologacion
-                            ? QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
-                            : QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
+    return config.value(
+        QStringLiteral("ARBA/COT"),
+        homologacion
+            ? QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
+            : QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
 }
 
 int segundosCOT(const Config &config)
@@ -82,8 +83,9 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
 
 QString descripcionEnvioCOT(const EnvioCOT &e, const QString &rutaArchivo)
 {
-    return QStringLiteral("POST ") + e.url + QStringLiteral(" filename=") + e.nombreArchivo + QStringLiteral(" file=@") +
-           rutaArchivo + QStringLiteral(" user=") + e.usuario + QStringLiteral(" password=****");
+    return QStringLiteral("POST ") + e.url + QStringLiteral(" filename=") + e.nombreArchivo +
+           QStringLiteral(" file=@") + rutaArchivo + QStringLiteral(" user=") + e.usuario +
+           QStringLiteral(" password=****");
 }
 
 } // namespace tolvex

@@ -87,7 +87,10 @@ RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta)
     return r;
 }
 
-QString numeroRemitoCOT(const QString &numeroUnico) { return numeroUnico.mid(4, 4) + QLatin1Char('-') + numeroUnico.mid(8, 8); }
+QString numeroRemitoCOT(const QString &numeroUnico)
+{
+    return numeroUnico.mid(4, 4) + QLatin1Char('-') + numeroUnico.mid(8, 8);
+}
 
 QString mensajeRespuestaCOT(const RespuestaCOT &r)
 {

@@ -24,14 +24,14 @@ struct RespuestaCOT {
         Otorgado,  // processed and granted
     };
     Tipo tipo = Tipo::Vacia;
-    QString primeraLinea; // NoXML: the first non-empty line that came back
-    QString detalle;      // Invalida: what could not be read
-    QString codigoError, mensajeError;  // TBError
-    QList<ErrorCOT> errores;            // Rechazado, in document order
-    QString numeroUnico;                // Otorgado
-    qint32 numeroComprobante = 0;       // Otorgado
-    QString codigoIntegridad;           // Otorgado
-    QString xmlComprobante;             // Otorgado: the TBCOMPROBANTE element as XML text
+    QString primeraLinea;              // NoXML: the first non-empty line that came back
+    QString detalle;                   // Invalida: what could not be read
+    QString codigoError, mensajeError; // TBError
+    QList<ErrorCOT> errores;           // Rechazado, in document order
+    QString numeroUnico;               // Otorgado
+    qint32 numeroComprobante = 0;      // Otorgado
+    QString codigoIntegridad;          // Otorgado
+    QString xmlComprobante;            // Otorgado: the TBCOMPROBANTE element as XML text
 };
 
 RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta);

@@ -172,8 +172,7 @@ ResultadoCOT SolicitudCOT::butCotClick(const DatosCOT &d, const OpcionesCOT &o)
         if (!soloDigitos(LimpiaCUIT(cuit)))
             return negado(QStringLiteral("El CUIT %1 (%2) contiene caracteres que no son números.").arg(quien, cuit) +
                           kNoPosible);
-    if (o.consumidorFinal && *importe >= 5000 &&
-        (d.DestinatarioCUIT.trimmed().isEmpty() || d.Destinatario.isEmpty()))
+    if (o.consumidorFinal && *importe >= 5000 && (d.DestinatarioCUIT.trimmed().isEmpty() || d.Destinatario.isEmpty()))
         return negado(QStringLiteral("Para importe mayor a $5000 y destinatario consumidor final debe informar CUIT y "
                                      "razón social del mismo.") +
                       kNoPosible);
@@ -182,12 +181,13 @@ ResultadoCOT SolicitudCOT::butCotClick(const DatosCOT &d, const OpcionesCOT &o)
 
     BusyCursor busy(*ctx_.prompts);
     if (d.CPNumero.size() != 12 && d.CPNumero.size() != 13)
-        return negado(QStringLiteral("El largo del número de carta de porte es incorrecto (%1).").arg(d.CPNumero.size()) +
-                      kNoPosible);
+        return negado(
+            QStringLiteral("El largo del número de carta de porte es incorrecto (%1).").arg(d.CPNumero.size()) +
+            kNoPosible);
     if (!soloDigitos(d.CPNumero))
-        return negado(QStringLiteral("El número de carta de porte (%1) contiene caracteres que no son números.")
-                          .arg(d.CPNumero) +
-                      kNoPosible);
+        return negado(
+            QStringLiteral("El número de carta de porte (%1) contiene caracteres que no son números.").arg(d.CPNumero) +
+            kNoPosible);
     return PreparaCOT(armarTCOT(d, o, *importe), d);
 }
 

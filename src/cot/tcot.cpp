@@ -160,8 +160,7 @@ QString validarCOT(const TCOT &cot, const QDate &hoy)
             e << indice("Parametro: ", "TRANSPORTISTA_CUIT", i, "CUIT invalido");
         if (transportista != empresa && r.PATENTE_VEHICULO.recortado().isEmpty())
             e << indice("Parametro ", "PATENTE_VEHICULO", i, "Valor invalido");
-        if (r.IMPORTE.recortado().isEmpty() &&
-            !(r.PRODUCTO_NO_TERM_DEV != 0 && r.ORIGEN_CUIT.texto() == desCUIT))
+        if (r.IMPORTE.recortado().isEmpty() && !(r.PRODUCTO_NO_TERM_DEV != 0 && r.ORIGEN_CUIT.texto() == desCUIT))
             e << indice("Parametro ", "IMPORTE", i, "Valor invalido");
     }
     if (cot.productos.isEmpty())

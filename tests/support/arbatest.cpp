@@ -29,19 +29,20 @@ QByteArray respuestaOtorgada(const QString &numeroUnico, qint32 comprobante, con
 
 QByteArray respuestaRechazada()
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
-                          "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>91248293</numeroComprobante>\n"
-                          "  <nombreArchivo>TB_30712345671_000000_20210315_123456.txt</nombreArchivo>\n"
-                          "  <codigoIntegridad>15cdd26deef17cb36465252fb5165087</codigoIntegridad>\n"
-                          "  <validacionesRemitos class=\"list\">\n    <remito>\n"
-                          "      <numeroUnico>91 R999900068148</numeroUnico>\n      <procesado>NO</procesado>\n"
-                          "      <errores class=\"list\">\n"
-                          "        <error>\n          <codigo>7</codigo>\n"
-                          "          <descripcion>El campo DESTINATARIO_CUIT es inválido.</descripcion>\n        </error>\n"
-                          "        <error>\n          <codigo>22</codigo>\n"
-                          "          <descripcion>El campo FECHA_SALIDA_TRANSPORTE es inválido o inexistente."
-                          "</descripcion>\n        </error>\n"
-                          "      </errores>\n    </remito>\n  </validacionesRemitos>\n</TBCOMPROBANTE>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
+               "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>91248293</numeroComprobante>\n"
+               "  <nombreArchivo>TB_30712345671_000000_20210315_123456.txt</nombreArchivo>\n"
+               "  <codigoIntegridad>15cdd26deef17cb36465252fb5165087</codigoIntegridad>\n"
+               "  <validacionesRemitos class=\"list\">\n    <remito>\n"
+               "      <numeroUnico>91 R999900068148</numeroUnico>\n      <procesado>NO</procesado>\n"
+               "      <errores class=\"list\">\n"
+               "        <error>\n          <codigo>7</codigo>\n"
+               "          <descripcion>El campo DESTINATARIO_CUIT es inválido.</descripcion>\n        </error>\n"
+               "        <error>\n          <codigo>22</codigo>\n"
+               "          <descripcion>El campo FECHA_SALIDA_TRANSPORTE es inválido o inexistente."
+               "</descripcion>\n        </error>\n"
+               "      </errores>\n    </remito>\n  </validacionesRemitos>\n</TBCOMPROBANTE>\n")
         .toLatin1();
 }
 
@@ -127,7 +128,8 @@ ArbaFixture::ArbaFixture()
     env.ctx.nTitular = titular;
     db.exec(QStringLiteral("INSERT INTO Provincias (ProvinciaNombre, ProvinciaAFIPID, ProvinciaARBAID) VALUES "
                            "('PROVINCIA PRUEBA', 901, 'B')"));
-    db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('Pergamino', 901)"));
+    db.exec(
+        QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('Pergamino', 901)"));
     const qint64 pergamino = db.lastInsertId();
     db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('Junín', 901)"));
     const qint64 junin = db.lastInsertId();
@@ -139,17 +141,21 @@ ArbaFixture::ArbaFixture()
                            "VALUES ('Ruta 7 km 260', ?, '6000')"),
             {junin});
     destino = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Molino Sur SA', ?)"),
-            {kCuitDestinatario});
+    db.exec(
+        QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Molino Sur SA', ?)"),
+        {kCuitDestinatario});
     destinatario = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES ('Fletes SRL', ?)"),
-            {kCuitTransportista});
+    db.exec(
+        QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES ('Fletes SRL', ?)"),
+        {kCuitTransportista});
     transportista = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO Granos (GranoNombre, GranoAFIPID, GranoARBAID) VALUES ('Soja Prueba', 9901, '120190')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Granos (GranoNombre, GranoAFIPID, GranoARBAID) VALUES ('Soja Prueba', 9901, '120190')"));
     grano = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
-                           "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
-            {titular});
+    db.exec(
+        QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
+                       "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
+        {titular});
     archivo = db.lastInsertId();
     cpid = otraCP(QStringLiteral("000112345678"));
     blanco = db.scalar(QStringLiteral("SELECT CPArchivoID FROM CP WHERE CPID=?"), {cpid}).toLongLong();
@@ -165,10 +171,11 @@ ArbaFixture::~ArbaFixture()
 qint64 ArbaFixture::otraCP(const QString &numero, const QVariantMap &cols)
 {
     Db &db = env.db();
-    db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, "
-                           "CPxArchivoImgCP, CPxArchivoImgCEE, CPxArchivoEstablecimiento, CPxArchivoProcesada) "
-                           "VALUES (?, ?, '71234567890123', '31/12/2030', ?, ?, '0', 1)"),
-            {archivo, numero, png(), png()});
+    db.exec(
+        QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, "
+                       "CPxArchivoImgCP, CPxArchivoImgCEE, CPxArchivoEstablecimiento, CPxArchivoProcesada) "
+                       "VALUES (?, ?, '71234567890123', '31/12/2030', ?, ?, '0', 1)"),
+        {archivo, numero, png(), png()});
     const qint64 b = db.lastInsertId();
     QVariantMap c{{QStringLiteral("CPNumero"), numero},
                   {QStringLiteral("CPArchivoID"), b},

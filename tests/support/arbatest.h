@@ -14,7 +14,7 @@ namespace tolvex::test
 // The recorded answer shapes.
 QByteArray respuestaOtorgada(const QString &numeroUnico, qint32 comprobante = 91248293,
                              const QString &integridad = QStringLiteral("15cdd26deef17cb36465252fb5165087"));
-QByteArray respuestaRechazada(); // procesado NO with errors 7 and 22
+QByteArray respuestaRechazada();     // procesado NO with errors 7 and 22
 QByteArray respuestaClaveInvalida(); // TBError 02
 QByteArray paginaHTML();
 
