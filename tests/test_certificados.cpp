@@ -49,8 +49,8 @@ class TestCertificados : public QObject
         CAPrueba ca(d_);
         QVERIFY(ca.ok());
         cert_ = ca.firmar(csr_);
-        certOtra_ = ca.firmar(certificados::generarCSR(llave2_, QStringLiteral("ACME SA"),
-                                                       QStringLiteral("ACME_SA002"), QStringLiteral("20123456786")));
+        certOtra_ = ca.firmar(certificados::generarCSR(llave2_, QStringLiteral("ACME SA"), QStringLiteral("ACME_SA002"),
+                                                       QStringLiteral("20123456786")));
         QVERIFY(!cert_.isEmpty() && !certOtra_.isEmpty());
     }
 
@@ -72,7 +72,7 @@ class TestCertificados : public QObject
         // A certificate's digest is read the same way.
         const QString c = escribir(d_, QStringLiteral("c.crt"), cert_);
         QCOMPARE(certificados::md5Modulo(cert_), md5Cli({QStringLiteral("x509"), QStringLiteral("-noout"),
-                                                          QStringLiteral("-modulus"), QStringLiteral("-in"), c}));
+                                                         QStringLiteral("-modulus"), QStringLiteral("-in"), c}));
         QCOMPARE(certificados::md5Modulo(cert_), md5);
         QVERIFY(certificados::md5Modulo(certOtra_) != md5);
         QVERIFY(certificados::md5Modulo("no es un certificado").isEmpty());
@@ -91,8 +91,8 @@ class TestCertificados : public QObject
                  QStringLiteral("subject=/C=AR/O=ACME SA/CN=ACME_SA001/serialNumber=CUIT 20123456786"));
         QCOMPARE(certificados::subjectCSR(csr_),
                  QStringLiteral("/C=AR/O=ACME SA/CN=ACME_SA001/serialNumber=CUIT 20123456786"));
-        const SalidaOpenssl t =
-            openssl({QStringLiteral("req"), QStringLiteral("-in"), r, QStringLiteral("-noout"), QStringLiteral("-text")});
+        const SalidaOpenssl t = openssl(
+            {QStringLiteral("req"), QStringLiteral("-in"), r, QStringLiteral("-noout"), QStringLiteral("-text")});
         QVERIFY(t.out.contains("Signature Algorithm: sha256WithRSAEncryption"));
         QVERIFY(csr_.startsWith("-----BEGIN CERTIFICATE REQUEST-----"));
         QVERIFY(certificados::generarCSR("basura", QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("1"))
@@ -131,8 +131,8 @@ class TestCertificados : public QObject
                 l = nombres.at(1);
         }
         QCOMPARE(firma, lineas.join(QLatin1Char('\n')));
-        QVERIFY(firma.contains(
-            QLatin1String("\nsubject=/C=AR/O=ACME SA/CN=ACME_SA001/serialNumber=CUIT 20123456786\n")));
+        QVERIFY(
+            firma.contains(QLatin1String("\nsubject=/C=AR/O=ACME SA/CN=ACME_SA001/serialNumber=CUIT 20123456786\n")));
         QVERIFY(firma.contains(QLatin1String("END PRIVATE KEY")));
 
         // The tool reads key and certificate back from the text, and they belong together.
@@ -165,10 +165,10 @@ class TestCertificados : public QObject
             openssl({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), k,
                      QStringLiteral("-in"), c, QStringLiteral("-out"), p12, QStringLiteral("-passout"),
                      QStringLiteral("pass:x")});
-            firma = QString::fromLatin1(openssl({QStringLiteral("pkcs12"), QStringLiteral("-in"), p12,
-                                                 QStringLiteral("-nodes"), QStringLiteral("-clcerts"),
-                                                 QStringLiteral("-passin"), QStringLiteral("pass:x")})
-                                            .out);
+            firma = QString::fromLatin1(
+                openssl({QStringLiteral("pkcs12"), QStringLiteral("-in"), p12, QStringLiteral("-nodes"),
+                         QStringLiteral("-clcerts"), QStringLiteral("-passin"), QStringLiteral("pass:x")})
+                    .out);
             QVERIFY(firma.contains(QLatin1String("subject=C = AR, O = ACME SA")));
             firma.replace(QLatin1String("\n"), QLatin1String("\r\n"));
         }
@@ -190,12 +190,17 @@ class TestCertificados : public QObject
         QTest::addColumn<QString>("o");
         QTest::addColumn<QString>("serial");
         QTest::newRow("barras") << "/C=AR/O=LA ESPIGA S.A./CN=LA_ESPIGA001/serialNumber=CUIT 30712345679"
-                                << "LA ESPIGA S.A." << "CUIT 30712345679";
+                                << "LA ESPIGA S.A."
+                                << "CUIT 30712345679";
         QTest::newRow("comas") << "C = AR, O = LA ESPIGA S.A., CN = LA_ESPIGA001, serialNumber = CUIT 30712345679"
-                               << "LA ESPIGA S.A." << "CUIT 30712345679";
+                               << "LA ESPIGA S.A."
+                               << "CUIT 30712345679";
         QTest::newRow("coma escapada") << "C = AR, O = PEREZ\\, JUAN, CN = X001, serialNumber = CUIT 20123456786"
-                                       << "PEREZ, JUAN" << "CUIT 20123456786";
-        QTest::newRow("sin serial") << "/C=AR/O=X" << "X" << "";
+                                       << "PEREZ, JUAN"
+                                       << "CUIT 20123456786";
+        QTest::newRow("sin serial") << "/C=AR/O=X"
+                                    << "X"
+                                    << "";
     }
     void subjects()
     {
@@ -216,9 +221,10 @@ class TestCertificados : public QObject
         const QString k = escribir(d_, QStringLiteral("k.key"), llave_);
         const QString firma = firmadigital::armar(llave_, cert_);
         const QString f = escribir(d_, QStringLiteral("f.crt"), firma.toLatin1());
-        const QString crt = md5Texto(openssl({QStringLiteral("x509"), QStringLiteral("-in"), c, QStringLiteral("-pubkey"),
-                                              QStringLiteral("-noout"), QStringLiteral("-outform"), QStringLiteral("pem")})
-                                         .out);
+        const QString crt =
+            md5Texto(openssl({QStringLiteral("x509"), QStringLiteral("-in"), c, QStringLiteral("-pubkey"),
+                              QStringLiteral("-noout"), QStringLiteral("-outform"), QStringLiteral("pem")})
+                         .out);
         QCOMPARE(certificados::md5ClavePublica(cert_, certificados::Artefacto::Certificado), crt);
         QCOMPARE(certificados::md5ClavePublica(csr_, certificados::Artefacto::CSR),
                  md5Texto(openssl({QStringLiteral("req"), QStringLiteral("-in"), r, QStringLiteral("-pubkey"),
@@ -236,10 +242,9 @@ class TestCertificados : public QObject
         QVERIFY(certificados::md5ClavePublica(certOtra_, certificados::Artefacto::Certificado) != crt);
         QVERIFY(certificados::md5ClavePublica("", certificados::Artefacto::CSR).isEmpty());
         QCOMPARE(certificados::lineaVencimiento(firma.toLatin1()) + QLatin1Char('\n'),
-                 QString::fromLatin1(
-                     openssl({QStringLiteral("x509"), QStringLiteral("-in"), f, QStringLiteral("-noout"),
-                              QStringLiteral("-enddate")})
-                         .out));
+                 QString::fromLatin1(openssl({QStringLiteral("x509"), QStringLiteral("-in"), f,
+                                              QStringLiteral("-noout"), QStringLiteral("-enddate")})
+                                         .out));
         const QDateTime v = firmadigital::vencimiento(firmadigital::certificado(firma).get());
         QVERIFY(v.isValid());
         QCOMPARE(v.date(), QDateTime::currentDateTimeUtc().addDays(730).date());
@@ -253,17 +258,27 @@ class TestCertificados : public QObject
         QTest::addColumn<QString>("cn");
         QTest::addColumn<QString>("numero");
         const QString largo = QStringLiteral("AGROPECUARIA LOS TRES HERMANOS DEL SUDOESTE BONAERENSE SOCIEDAD ANONIMA");
-        QTest::newRow("primera") << "LA ESPIGA S.A." << "" << false << "LA_ESPIGA_S.A.001" << "001";
-        QTest::newRow("primera, CN viejo ignorado") << "LA ESPIGA" << "LA ESPIGA 2000" << false << "LA_ESPIGA001"
+        QTest::newRow("primera") << "LA ESPIGA S.A."
+                                 << "" << false << "LA_ESPIGA_S.A.001"
+                                 << "001";
+        QTest::newRow("primera, CN viejo ignorado") << "LA ESPIGA"
+                                                    << "LA ESPIGA 2000" << false << "LA_ESPIGA001"
                                                     << "001";
-        QTest::newRow("nombre largo: 61 + sufijo") << largo << "" << false
-                                                   << largo.left(61).replace(QLatin1Char(' '), QLatin1Char('_')) +
-                                                          QStringLiteral("001")
-                                                   << "001";
-        QTest::newRow("regenera 001") << "LA ESPIGA" << "LA_ESPIGA001" << true << "LA_ESPIGA002" << "002";
-        QTest::newRow("regenera 009") << "LA ESPIGA" << "LA_ESPIGA009" << true << "LA_ESPIGA010" << "010";
-        QTest::newRow("regenera 999") << "LA ESPIGA" << "LA_ESPIGA999" << true << "LA_ESPIGA1000" << "1000";
-        QTest::newRow("regenera sin digitos") << "LA ESPIGA" << "LA ESPIGA" << true << "LA_ESPIGA001" << "001";
+        QTest::newRow("nombre largo: 61 + sufijo")
+            << largo << "" << false
+            << largo.left(61).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral("001") << "001";
+        QTest::newRow("regenera 001") << "LA ESPIGA"
+                                      << "LA_ESPIGA001" << true << "LA_ESPIGA002"
+                                      << "002";
+        QTest::newRow("regenera 009") << "LA ESPIGA"
+                                      << "LA_ESPIGA009" << true << "LA_ESPIGA010"
+                                      << "010";
+        QTest::newRow("regenera 999") << "LA ESPIGA"
+                                      << "LA_ESPIGA999" << true << "LA_ESPIGA1000"
+                                      << "1000";
+        QTest::newRow("regenera sin digitos") << "LA ESPIGA"
+                                              << "LA ESPIGA" << true << "LA_ESPIGA001"
+                                              << "001";
         QTest::newRow("regenera CN largo") << "X" << QString(70, QLatin1Char('A')) + QStringLiteral("005") << true
                                            << QString(61, QLatin1Char('A')) + QStringLiteral("006") << "006";
     }

@@ -34,7 +34,10 @@ QByteArray texto(BIO *b)
     return n > 0 ? QByteArray(data, int(n)) : QByteArray();
 }
 
-QString md5(const QByteArray &t) { return QString::fromLatin1(QCryptographicHash::hash(t, QCryptographicHash::Md5).toHex()); }
+QString md5(const QByteArray &t)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(t, QCryptographicHash::Md5).toHex());
+}
 
 Req leerCSR(const QByteArray &pem)
 {
@@ -63,8 +66,9 @@ QString md5DeLlavePublica(EVP_PKEY *k)
 bool agregar(X509_NAME *name, const char *campo, const QString &valor)
 {
     const QByteArray v = valor.toUtf8();
-    return X509_NAME_add_entry_by_txt(name, campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(v.constData()),
-                                      int(v.size()), -1, 0) == 1;
+    return X509_NAME_add_entry_by_txt(name, campo, MBSTRING_UTF8,
+                                      reinterpret_cast<const unsigned char *>(v.constData()), int(v.size()), -1,
+                                      0) == 1;
 }
 
 } // namespace

@@ -84,7 +84,8 @@ Llave leerLlave(const QByteArray &pem)
         return {};
     Bio b(BIO_new_mem_buf(pem.constData(), int(pem.size())));
     // No pass phrase: an encrypted key is refused instead of prompting on the terminal.
-    return Llave(PEM_read_bio_PrivateKey(b.get(), nullptr, [](char *, int, int, void *) { return 0; }, nullptr));
+    return Llave(PEM_read_bio_PrivateKey(
+        b.get(), nullptr, [](char *, int, int, void *) { return 0; }, nullptr));
 }
 
 Certificado leerCertificado(const QByteArray &pem)
@@ -183,8 +184,7 @@ QDateTime vencimiento(X509 *cert)
     struct tm t = {};
     if (ASN1_TIME_to_tm(X509_get0_notAfter(cert), &t) != 1)
         return {};
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec),
-                     Qt::UTC);
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
 }
 
 } // namespace tolvex::firmadigital

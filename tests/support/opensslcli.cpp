@@ -33,10 +33,10 @@ QString escribir(const QString &dir, const QString &name, const QByteArray &text
 
 CAPrueba::CAPrueba(const QString &dir) : dir_(dir)
 {
-    ok_ = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/ca.key"),
-                   QStringLiteral("-out"), dir + QStringLiteral("/ca.crt"), QStringLiteral("-days"),
-                   QStringLiteral("3650"), QStringLiteral("-subj"),
+    ok_ = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   dir + QStringLiteral("/ca.key"), QStringLiteral("-out"), dir + QStringLiteral("/ca.crt"),
+                   QStringLiteral("-days"), QStringLiteral("3650"), QStringLiteral("-subj"),
                    QStringLiteral("/C=AR/O=AFIP/CN=Computadores Test/serialNumber=CUIT 33693450239")})
               .rc == 0;
 }
