@@ -99,7 +99,7 @@ struct Principal {
         };
         w.ventanas.reportes = [this] { ++reportes; };
         w.ventanas.adminCTG = [this] { ++admin; };
-        w.ventanas.cot = [this] { ++cot; };
+        w.ventanas.cot = [this](qint64) { ++cot; };
         w.actualizarBotones();
     }
     TFMain w;

@@ -442,8 +442,19 @@ void TFMain::butCOTClick()
 {
     if (sinTitular(QStringLiteral("Por favor, seleccione el titular de la carta de porte a solicitar COT")))
         return;
-    if (ventanas.cot)
-        ventanas.cot();
+    if (!ventanas.cot || !ventanas.seleccionarCP)
+        return;
+    const auto elegida = ventanas.seleccionarCP(
+        {QStringLiteral("Seleccione la carta de porte a solicitar COT"), cmbTitulares->currentText()});
+    if (!elegida)
+        return;
+    const auto blanco = MainStore(ctx_.td->db()).blanco(elegida->cpArchivoId);
+    if (!blanco || !blanco->tieneImagen) {
+        ctx_.prompts->warning(QStringLiteral("La carta de porte seleccionada corresponde a una versión anterior de "
+                                             "Tolvex. Para usarla deberá volver a importar el PDF correspondiente."));
+        return;
+    }
+    ventanas.cot(elegida->cpId);
 }
 
 void TFMain::butSistemaClick(bool ctrl)

@@ -57,7 +57,7 @@ class TFMain : public QMainWindow
         std::function<std::optional<CPSeleccionada>(const SeleccionRequest &)> seleccionarCP; // TFReportes picker
         std::function<void()> reportes;                                                       // TFCartasDePorte
         std::function<void()> adminCTG;                                                       // TFAdminCTG
-        std::function<void()> cot;                      // COT request, after the holder check
+        std::function<void(qint64 cpId)> cot;           // TFNuevoCOT on the waybill chosen in the picker
         std::function<void()> sistema;                  // TFSistema
         std::function<void(qint64 archivoCPId)> verCP;  // TFVerCP on one file
         std::function<void(const QString &item)> ayuda; // popHelp / popUpdate items

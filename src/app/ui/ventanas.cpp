@@ -2,6 +2,7 @@
 #include "waybill/ui/abrireditorcp.h"
 #include "import/ui/importarcpventana.h"
 #include "app/ui/tfsistema.h"
+#include "cot/ui/abrircot.h"
 
 // Each window of the program that the main window opens is connected here, one assignment per
 // window, when that window exists. Buttons of windows not connected stay disabled.
@@ -13,6 +14,7 @@ void conectarVentanas(TFMain &w)
     w.ventanas.importar = [&w] { ImportarCartasDePorte(w); };
     w.ventanas.editor = [&w](const TFMain::EditorRequest &r) { abrirEditorCP(w, r); };
     w.ventanas.seleccionarCP = [&w](const TFMain::SeleccionRequest &r) { return seleccionarCPReportes(w, r); };
+    w.ventanas.cot = [&w](qint64 cpId) { abrirCOT(w.context(), cpId, &w); };
     w.ventanas.sistema = [&w] {
         TFSistema s(w.context(), &w);
         s.exec();

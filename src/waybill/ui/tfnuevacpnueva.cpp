@@ -197,9 +197,9 @@ void TFNuevaCPNueva::construir()
     butDDJJ_->setObjectName(QStringLiteral("butDDJJ"));
     dv->addWidget(butFACD_);
     dv->addWidget(butDDJJ_);
-    // The COT request and the two travelling documents have no window in this version yet: their
-    // buttons stay disabled rather than doing nothing.
-    for (QPushButton *b : {butCot_, butFACD_, butDDJJ_})
+    // The two travelling documents have no window in this version yet: their buttons stay
+    // disabled rather than doing nothing.
+    for (QPushButton *b : {butFACD_, butDDJJ_})
         b->setEnabled(false);
     abajo->addWidget(docs);
     chkProductor_ = new QCheckBox(QStringLiteral("Productor No"), izquierda);
@@ -257,6 +257,7 @@ void TFNuevaCPNueva::construir()
     connect(butSalir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butSalirClick);
     connect(butEmitir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butEmitirClick);
     connect(butVistaPrevia_, &QPushButton::clicked, this, &TFNuevaCPNueva::butVistaPreviaClick);
+    connect(butCot_, &QPushButton::clicked, this, &TFNuevaCPNueva::butCotClick);
     connect(butErrorWS_, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
     connect(cmbDireccionProcedenciaQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
     connect(cmbDireccionDestinoQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);

@@ -108,6 +108,9 @@ public slots:
     // run in EmisionCP; issuing closes the editor once the waybill is written and stored.
     void butEmitirClick();
     void butVistaPreviaClick();
+    // "Obtener COT" (tfnuevacpnuevacot.cpp): stores the waybill, opens the COT window on it and
+    // notes the receipt number in the observations.
+    void butCotClick();
 
 public:
     // Widgets by list (index Lista), for the issuing and request code.

@@ -1,0 +1,37 @@
+// The editor's "Obtener COT" button.
+#include "waybill/ui/tfnuevacpnueva.h"
+
+#include "app/appcontext.h"
+#include "app/ui/errorreport.h"
+#include "cot/cotstore.h"
+#include "cot/ui/abrircot.h"
+#include "waybill/grabarcp.h"
+
+#include <QPlainTextEdit>
+
+namespace tolvex
+{
+
+void TFNuevaCPNueva::butCotClick()
+{
+    runAction(ctx_.prompts, [this] {
+        // 1-2. The COT is asked for the waybill as it stands in the editor.
+        if (!GrabarCP(db(), *ctx_.prompts, ctx_.editor, valores()))
+            return;
+        const qint64 id = ctx_.editor.nCPActual;
+        abrirCOT(ctx_, id, this);
+        // 3-5. The receipt number goes into the observations, once.
+        const auto comprobante = comprobanteCOTDeCP(db(), id);
+        if (!comprobante)
+            return;
+        const QString numero = QString::number(*comprobante);
+        const QString obs = edtObservaciones_->toPlainText();
+        if (obs.trimmed().isEmpty())
+            edtObservaciones_->setPlainText(QStringLiteral("COT: ") + numero);
+        else if (!obs.contains(numero))
+            edtObservaciones_->setPlainText(obs + QStringLiteral(" - COT: ") + numero);
+        GrabarCP(db(), *ctx_.prompts, ctx_.editor, valores());
+    });
+}
+
+} // namespace tolvex
