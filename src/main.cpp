@@ -8,8 +8,8 @@
 
 int main(int argc, char **argv)
 {
-    // Reprinting renders pages, which needs a GUI application's fonts but never a window.
-    if (argc > 1 && std::strcmp(argv[1], "imprimir") == 0) {
+    // Reprinting and the COT receipt render pages, which needs a GUI application's fonts but never a window.
+    if (argc > 1 && (std::strcmp(argv[1], "imprimir") == 0 || std::strcmp(argv[1], "cot") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication gui(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
+#include "cot/cotcli.h"
 #include "import/importarcli.h"
 #include "store/actualizabase.h"
 #include "store/td.h"
@@ -61,6 +62,10 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("imprimir")) {
         AppContext ctx = contexto();
         return comandoImprimir(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("cot")) {
+        AppContext ctx = contexto();
+        return comandoCOT(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();
