@@ -12,6 +12,7 @@
 #include "cot/respuestacot.h"
 #include "cot/solicitudcot.h"
 #include "cot/tcot.h"
+#include "store/db.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,8 @@ class TestCOT : public QObject
     void reglaSola_data();
     void reglaSola();
     void todasLasReglas();
+    void excepcionesQuePasan();
+    void registroJuntoOSinNada();
     void fechas_data();
     void fechas();
     void opcionesDelArchivo();
@@ -330,6 +333,42 @@ void TestCOT::todasLasReglas()
                             "Parametro PATENTE_VEHICULO[1] - Valor invalido\r\n"));
     QVERIFY(f.server.requests.isEmpty());
     QVERIFY(QDir(f.env.ctx.folders.temp).entryList(QDir::Files).isEmpty());
+}
+
+void TestCOT::excepcionesQuePasan()
+{
+    const QDate hoy = QDate::currentDate();
+    // The holder carrying its own goods may leave the truck plate empty.
+    TCOT c = valido();
+    c.remito[0].TRANSPORTISTA_CUIT = c.header.CUIT_EMPRESA.texto();
+    c.remito[0].PATENTE_VEHICULO = QString();
+    QCOMPARE(validarCOT(c, hoy), QString());
+    // A consumer-final recipient goes with CUIT "0", type DNI and no holder flag.
+    DatosCOT d = datos(QStringLiteral("000112345678"));
+    d.CPCarga = hoy;
+    OpcionesCOT o;
+    o.consumidorFinal = true;
+    QCOMPARE(validarCOT(armarTCOT(d, o, 100), hoy), QString());
+    // An unfinished product returned to its own sender needs no amount.
+    c = valido();
+    c.remito[0].IMPORTE = QString();
+    c.remito[0].PRODUCTO_NO_TERM_DEV = 1;
+    c.remito[0].DESTINATARIO_CUIT = c.remito[0].ORIGEN_CUIT.texto();
+    QCOMPARE(validarCOT(c, hoy), QString());
+}
+
+void TestCOT::registroJuntoOSinNada()
+{
+    // The COT row is not kept when its waybill cannot be linked to it.
+    ArbaFixture f;
+    RegistroCOT r;
+    r.cpid = 987654;
+    r.nombreArchivo = QStringLiteral("TB_x.txt");
+    QVERIFY_THROWS_EXCEPTION(DbError, guardarCOTOtorgado(f.env.db(), r));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RegistroCOT")).toInt(), 0);
+    r.cpid = f.cpid;
+    const qint64 id = guardarCOTOtorgado(f.env.db(), r);
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT CPCOTID FROM CP WHERE CPID=?"), {f.cpid}).toLongLong(), id);
 }
 
 void TestCOT::fechas_data()

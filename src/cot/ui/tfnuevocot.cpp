@@ -70,6 +70,14 @@ QGroupBox *grupo(const char *name, const QString &titulo, QWidget *parent)
     return g;
 }
 
+// Compact rows, and room for an 13-character CUIT in the first column.
+void compacto(QGridLayout *g)
+{
+    g->setContentsMargins(6, 2, 6, 4);
+    g->setVerticalSpacing(2);
+    g->setColumnMinimumWidth(0, 100);
+}
+
 } // namespace
 
 TFNuevoCOT::TFNuevoCOT(AppContext &ctx, qint64 cpid, QWidget *parent) : QDialog(parent), ctx_(ctx), cpid_(cpid)
@@ -83,10 +91,13 @@ TFNuevoCOT::TFNuevoCOT(AppContext &ctx, qint64 cpid, QWidget *parent) : QDialog(
 void TFNuevoCOT::construir()
 {
     auto *lay = new QVBoxLayout(this);
+    lay->setSpacing(2);
+    lay->setContentsMargins(8, 4, 8, 8);
 
     // Emisor
     auto *emi = grupo("grpEmisor", QStringLiteral("Emisor"), this);
     auto *ge = new QGridLayout(emi);
+    compacto(ge);
     ge->addWidget(cabecera(QStringLiteral(" CUIT"), emi), 0, 0);
     ge->addWidget(cabecera(QStringLiteral(" Razón Social / Nombre y Apellido"), emi), 0, 1);
     ge->addWidget(cabecera(QStringLiteral(" Tenedor"), emi), 0, 2);
@@ -99,6 +110,7 @@ void TFNuevoCOT::construir()
     // Producto
     auto *pro = grupo("grpProducto", QStringLiteral("Producto"), this);
     auto *gp = new QGridLayout(pro);
+    compacto(gp);
     const QString cp[] = {
         QStringLiteral(" Código"),   QStringLiteral(" Descripción"), QStringLiteral(" Unidad de medida"),
         QStringLiteral(" Cantidad"), QStringLiteral(" Tipo"),        QStringLiteral(" Importe $")};
@@ -122,6 +134,7 @@ void TFNuevoCOT::construir()
     // Documentación respaldatoria
     auto *doc = grupo("GroupBox1", QStringLiteral("Documentación respaldatoria"), this);
     auto *gd = new QGridLayout(doc);
+    compacto(gd);
     gd->addWidget(cabecera(QStringLiteral(" Comprobante"), doc), 0, 0);
     gd->addWidget(cabecera(QStringLiteral(" Fecha emisión"), doc), 0, 1);
     auto *comp = new QWidget(doc);
@@ -129,6 +142,7 @@ void TFNuevoCOT::construir()
     hc->setContentsMargins(0, 0, 0, 0);
     hc->addWidget(new QLabel(QStringLiteral("CP "), comp));
     hc->addWidget(lblCPNumero = valor("lblCPNumero", comp));
+    lblCPNumero->setMinimumWidth(140);
     hc->addStretch(1);
     gd->addWidget(comp, 1, 0);
     gd->addWidget(lblCPFechaEmision = valor("lblCPFechaEmision", doc), 1, 1);
@@ -137,6 +151,7 @@ void TFNuevoCOT::construir()
     // Origen
     auto *ori = grupo("grpOrigen", QStringLiteral("Origen"), this);
     auto *go = new QGridLayout(ori);
+    compacto(go);
     const QString co[] = {QStringLiteral(" CUIT"), QStringLiteral(" Razón Social / Nombre y Apellido"),
                           QStringLiteral(" Domicilio"), QStringLiteral(" Localidad"), QStringLiteral(" Provincia")};
     for (int i = 0; i < 5; ++i)
@@ -151,10 +166,13 @@ void TFNuevoCOT::construir()
     // Transporte
     auto *tra = grupo("grpTransporte", QStringLiteral("Transporte"), this);
     auto *gt = new QGridLayout(tra);
+    compacto(gt);
     const QString ct[] = {QStringLiteral(" CUIT"), QStringLiteral(" Razón Social / Nombre y Apellido"),
                           QStringLiteral(" Camión"), QStringLiteral(" Acoplado"), QStringLiteral(" Entrega en orígen")};
     for (int i = 0; i < 5; ++i)
         gt->addWidget(cabecera(ct[i], tra), 0, i);
+    gt->setColumnMinimumWidth(2, 70);
+    gt->setColumnMinimumWidth(3, 70);
     gt->addWidget(lblTraCUIT = valor("lblTraCUIT", tra), 1, 0);
     gt->addWidget(lblTraRazonSocial = valor("lblTraRazonSocial", tra), 1, 1);
     gt->addWidget(lblTraCamion = valor("lblTraCamion", tra), 1, 2);
@@ -166,6 +184,7 @@ void TFNuevoCOT::construir()
     // Destinatario y Destino
     auto *des = grupo("grpDestino", QStringLiteral("Destinatario y Destino"), this);
     auto *gs = new QGridLayout(des);
+    compacto(gs);
     const QString cd[] = {QStringLiteral(" CUIT"), QStringLiteral(" Razón Social / Nombre y Apellido"),
                           QStringLiteral(" Condición"), QStringLiteral(" Tenedor")};
     for (int i = 0; i < 4; ++i)
@@ -189,6 +208,7 @@ void TFNuevoCOT::construir()
 
     lay->addStretch(1);
     auto *botones = new QHBoxLayout;
+    botones->setContentsMargins(0, 6, 0, 0);
     auto boton = [&](const char *name, const QString &texto, void (TFNuevoCOT::*fn)()) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(name));
@@ -226,6 +246,7 @@ void TFNuevoCOT::showEvent(QShowEvent *e)
         FormShow();
         FormActivate();
     });
+    layout()->activate();
 }
 
 void TFNuevoCOT::FormShow()
