@@ -15,7 +15,9 @@
 #include "store/db.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTest>
 #include <functional>
 
@@ -97,6 +99,7 @@ class TestCOT : public QObject
     void noOtorgado_data();
     void noOtorgado();
     void certificadoNoConfiable();
+    void sinRespuesta();
     void chequeosPrevios_data();
     void chequeosPrevios();
     void comprobante();
@@ -600,6 +603,25 @@ void TestCOT::certificadoNoConfiable()
              QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet."));
     QVERIFY(f.server.requests.isEmpty());
     QVERIFY(f.textoEscrito().contains(QStringLiteral("Error de acceso a ARBA - (USUARIO / CLAVE / CONEXION)\r\n")));
+}
+
+void TestCOT::sinRespuesta()
+{
+    // A server that takes the connection and never answers: the upload ends at ARBA/TimeOut.
+    ArbaFixture f;
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    qputenv("TOLVEX_ARBA_COT", QStringLiteral("https://127.0.0.1:%1/x").arg(mudo.serverPort()).toUtf8());
+    qputenv("TOLVEX_ARBA_TIMEOUT", "1");
+    f.env.prompts.answer(true);
+    SolicitudCOT s(f.env.ctx);
+    QElapsedTimer t;
+    t.start();
+    const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
+    QVERIFY(t.elapsed() < 10000);
+    QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
+    QCOMPARE(f.env.prompts.lastText(),
+             QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet."));
 }
 
 void TestCOT::chequeosPrevios_data()
