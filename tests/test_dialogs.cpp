@@ -1,6 +1,7 @@
 // The editor's dialogs: party (CUIT, plates, lookup), place, the two CTG prompts and the rotated
 // caption.
 #include "app/verificacuit.h"
+#include "support/entrada.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
 #include "waybill/ui/lookupcombo.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 using namespace tolvex;
@@ -310,6 +312,30 @@ private slots:
         hijo<LookupCombo>(&otro, "cmbProvincia")->setKey(3);
         otro.cmbProvinciaCloseUp();
         QVERIFY(!otro.datos().localidadID.isValid());
+    }
+
+    // The province picked in the open list is the one whose localities are offered, at once.
+    void direccionProvinciaConElMouse()
+    {
+        TestEnv env;
+        QVERIFY(env.open());
+        Db &db = env.db();
+        TFAgregaDireccion dlg(env.ctx);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto *prov = hijo<LookupCombo>(&dlg, "cmbProvincia");
+        auto *loc = hijo<LookupCombo>(&dlg, "cmbLocalidad");
+        for (int p : {12, 3}) {
+            const QString nombre = db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=?"), {p}).toString();
+            QVERIFY(clicEnLista(prov, nombre));
+            QCOMPARE(prov->key().toInt(), p);
+            QCOMPARE(loc->count(), db.scalar(QStringLiteral("SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? "
+                                                            "AND LocalidadAFIPID>0"), {p}).toInt());
+            QVERIFY(clicEnLista(loc, loc->itemText(1)));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
+                               {dlg.datos().localidadID}).toInt(), p);
+        }
     }
 
     void horasYTurno()

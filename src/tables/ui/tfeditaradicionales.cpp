@@ -54,6 +54,7 @@ TFEditarAdicionales::TFEditarAdicionales(AppContext &ctx, QWidget *parent) : QDi
     connect(butAceptar, &QPushButton::clicked, this, &TFEditarAdicionales::butAceptarClick);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmbProvincia_, &LookupCombo::closeUp, this, &TFEditarAdicionales::cmbProvinciaCloseUp);
+    connect(cmbProvincia_, &LookupCombo::changedOnLeave, this, &TFEditarAdicionales::cmbProvinciaCloseUp);
 
     Db &db = ctx_.td->db();
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));

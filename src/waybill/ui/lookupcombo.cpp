@@ -1,6 +1,8 @@
 #include "waybill/ui/lookupcombo.h"
 
+#include <QFocusEvent>
 #include <QListView>
+#include <QTimer>
 
 namespace tolvex {
 
@@ -56,9 +58,10 @@ LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent), model_(new Lookup
 
 void LookupCombo::setRows(const Rows &rows, const QString &keyColumn, const QString &textColumn)
 {
-    const QVariant was = key();
+    const QVariant was = key(), applied = applied_;
     model_->setRows(rows, keyColumn, textColumn);
     setKey(was);
+    applied_ = applied;
 }
 
 QVariant LookupCombo::key() const
@@ -69,18 +72,44 @@ QVariant LookupCombo::key() const
 void LookupCombo::setKey(const QVariant &key)
 {
     setCurrentIndex(model_->rowOfKey(key));
+    applied_ = this->key();
 }
+
+namespace {
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();
+    if (na || nb)
+        return na == nb;
+    return a.toLongLong() == b.toLongLong();
+}
+} // namespace
 
 void LookupCombo::hidePopup()
 {
     QComboBox::hidePopup();
-    emit closeUp();
+    // A click or Enter in the drop-down closes it first and only then sets the chosen row: act
+    // once the event that closed it is done.
+    if (closeUpPending_)
+        return;
+    closeUpPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        closeUpPending_ = false;
+        applied_ = key();
+        emit closeUp();
+    });
 }
 
 void LookupCombo::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     emit focusLeft();
+    if (!closeUpPending_ && !sameKey(key(), applied_)) {
+        applied_ = key();
+        emit changedOnLeave();
+    }
 }
 
 } // namespace tolvex

@@ -33,9 +33,15 @@ public:
     bool hasKey(const QVariant &key) const { return model_->rowOfKey(key) >= 0; }
 
 signals:
-    // The user closed the drop-down (with or without a new choice) or left the box.
+    // The drop-down closed, with or without a new choice. Sent once the choice is applied (Qt
+    // closes the drop-down before it sets the new row), so key() is what the user picked.
     void closeUp();
+    // The focus moved to another control of the window (not to the drop-down, a message or
+    // another application).
     void focusLeft();
+    // As focusLeft(), when the key differs from the one the last closeUp() or setKey() left: a
+    // choice made with the arrow keys, typing or the wheel on the closed box.
+    void changedOnLeave();
 
 protected:
     void hidePopup() override;
@@ -43,6 +49,8 @@ protected:
 
 private:
     LookupModel *model_;
+    QVariant applied_; // the key the window last acted on
+    bool closeUpPending_ = false;
 };
 
 } // namespace tolvex
