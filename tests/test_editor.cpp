@@ -1,13 +1,18 @@
 // The waybill editor of the current form model: its derived values and look-ups (without
 // widgets), and the window's rules on a store built here: one file with one blank, a few
 // parties, places and grains, and waybills stored directly in CP.
+#include "support/entrada.h"
 #include "support/testenv.h"
 
 #include "app/error.h"
+#include "app/verificacuit.h"
+#include "waybill/grabarcp.h"
+#include "waybill/prepararcp.h"
 #include "waybill/editorcp.h"
 #include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -23,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -141,6 +147,25 @@ void elegir(QComboBox *c, const QString &texto)
     emit c->activated(i);
 }
 
+// Shows the editor as the main window does, active, so that focus and drop-downs behave.
+bool mostrar(QDialog *ed)
+{
+    ed->show();
+    QApplication::setActiveWindow(ed);
+    return QTest::qWaitForWindowActive(ed);
+}
+
+// Notches of the mouse wheel over a closed list (negative: down the list).
+void rueda(QComboBox *c, int pasos)
+{
+    const QPointF p = QPointF(c->rect().center());
+    for (int i = 0; i < qAbs(pasos); ++i) {
+        QWheelEvent e(p, c->mapToGlobal(p), QPoint(), QPoint(0, pasos < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c, &e);
+    }
+}
+
 QStringList items(QComboBox *c)
 {
     QStringList l;
@@ -183,6 +208,18 @@ private slots:
     void distancias();
     void verificarDatosCTG();
     void salirYTraza();
+
+    // ---- Through the user's input path ----
+    void direccionesConElMouse_data();
+    void direccionesConElMouse();
+    void direccionAgregarDesdeLaLista();
+    void direccionConFlechasAlSalir();
+    void listasConElMouse();
+    void agregarNoEsValor();
+    void cargaSinDireccion();
+    void escapePreguntaAntesDeSalir();
+    void sinCUIT();
+    void kmYReporteExistente();
 };
 
 void TestEditor::pesoNeto_data()
@@ -898,6 +935,412 @@ void TestEditor::salirYTraza()
     w<QPushButton>(ed.get(), "butSalir")->click();
     QVERIFY(!ed->isVisible());
     QCOMPARE(ed->result(), int(QDialog::Rejected));
+}
+
+
+// ---- Through the user's input path -------------------------------------------------------------
+
+namespace {
+
+// A second origin in another province, with its own establishment and RENSPA.
+struct SegundoLugar {
+    qint64 id = -1;
+    QString localidad, provincia;
+};
+
+SegundoLugar segundaProcedencia(Db &db)
+{
+    SegundoLugar s;
+    const Rows r = db.query(QStringLiteral("SELECT LocalidadID, LocalidadNombre, ProvinciaNombre FROM Localidades JOIN "
+                                           "Provincias ON LocalidadProvinciaID=ProvinciaAFIPID WHERE "
+                                           "LocalidadProvinciaID<>1 AND LocalidadAFIPID>0 LIMIT 1"));
+    db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
+                           "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Estancia Santa Rosa', ?, '222222', 'R-2')"),
+            {r.rows.at(0).at(0)});
+    s.id = db.lastInsertId();
+    s.localidad = r.rows.at(0).at(1).toString();
+    s.provincia = r.rows.at(0).at(2).toString();
+    return s;
+}
+
+QString provinciaDe(Db &db, qint64 procedencia)
+{
+    return db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Procedencias JOIN Localidades ON "
+                                    "ProcedenciaLocalidadID=LocalidadID JOIN Provincias ON "
+                                    "LocalidadProvinciaID=ProvinciaAFIPID WHERE ProcedenciaID=?"),
+                     {procedencia}).toString();
+}
+
+} // namespace
+
+void TestEditor::direccionesConElMouse_data()
+{
+    QTest::addColumn<bool>("teclado");
+    QTest::newRow("click in the drop-down") << false;
+    QTest::newRow("Down and Return in the drop-down") << true;
+}
+
+void TestEditor::direccionesConElMouse()
+{
+    QFETCH(bool, teclado);
+    auto elegirEn = [&](QComboBox *c, const QString &t) {
+        return teclado ? teclasEnLista(c, t) : clicEnLista(c, t);
+    };
+    Fixture f;
+    Db &db = f.env.db();
+    const SegundoLugar santa = segundaProcedencia(db);
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    auto *mem = w<QPlainTextEdit>(ed.get(), "memProcedencia");
+    auto *loc = w<QLineEdit>(ed.get(), "edtProcedenciaLocalidad");
+    auto *prov = w<QLineEdit>(ed.get(), "edtProcedenciaProvincia");
+    auto *est = w<QLineEdit>(ed.get(), "edtProcedenciaEstablecimiento");
+
+    // First pick: the boxes show the address picked, not the empty one before it.
+    QVERIFY(elegirEn(proc, QStringLiteral("Estancia Santa Rosa")));
+    QCOMPARE(proc->currentText(), QStringLiteral("Estancia Santa Rosa"));
+    QCOMPARE(mem->toPlainText(), QStringLiteral("Estancia Santa Rosa"));
+    QCOMPARE(loc->text(), santa.localidad);
+    QCOMPARE(prov->text(), santa.provincia);
+    QCOMPARE(est->text(), QStringLiteral("222222"));
+    QCOMPARE(f.env.ctx.editor.sRENSPA, QStringLiteral("R-2"));
+
+    // Second pick: the second address, never the first one's.
+    QVERIFY(elegirEn(proc, QStringLiteral("Campo La Loma")));
+    QCOMPARE(mem->toPlainText(), QStringLiteral("Campo La Loma"));
+    QCOMPARE(loc->text(), f.localidad());
+    QCOMPARE(prov->text(), provinciaDe(db, f.campo));
+    QCOMPARE(est->text(), QStringLiteral("123"));
+    QCOMPARE(f.env.ctx.editor.sRENSPA, QStringLiteral("01.001.0.00001/01"));
+
+    // The destination the same way.
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(2);
+    auto *dest = w<LookupCombo>(ed.get(), "cmbDireccionDestinoQ");
+    QVERIFY(elegirEn(dest, QStringLiteral("Puerto Rosario")));
+    QCOMPARE(w<QPlainTextEdit>(ed.get(), "memDestino")->toPlainText(), QStringLiteral("Puerto Rosario"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtLocalidadDestino")->text(), f.localidad());
+    QVERIFY(!w<QLineEdit>(ed.get(), "edtProvinciaDestino")->text().isEmpty());
+
+    // What is stored is what was picked.
+    EditorState st;
+    QVERIFY(GrabarCP(db, f.env.prompts, st, ed->valores()));
+    const Rows r = db.query(QStringLiteral("SELECT CPProcedenciaID, CPProcedenciaLocalidad, CPProcedenciaProvincia, "
+                                           "CPLugarDestinoID FROM CP WHERE CPID=?"),
+                            {st.nCPActual});
+    QCOMPARE(r.rows.at(0).at(0).toLongLong(), f.campo);
+    QCOMPARE(r.rows.at(0).at(1).toString(), f.localidad());
+    QCOMPARE(r.rows.at(0).at(2).toString(), provinciaDe(db, f.campo));
+    QCOMPARE(r.rows.at(0).at(3).toLongLong(), f.otroPuerto);
+}
+
+void TestEditor::direccionAgregarDesdeLaLista()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    int dialogos = 0;
+    std::optional<DatosDireccion> respuesta;
+    ed->dialogoAgregaDireccion = [&](const QString &, bool) {
+        ++dialogos;
+        return respuesta;
+    };
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    QVERIFY(clicEnLista(proc, QStringLiteral("Campo La Loma")));
+
+    // Picking "[Agregar...]" opens the dialog at once; cancelled, the look-up holds no choice.
+    QVERIFY(clicEnLista(proc, QStringLiteral("[Agregar...]")));
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(proc->currentIndex(), -1);
+    QCOMPARE(proc->currentText(), QString());
+    QCOMPARE(w<QPlainTextEdit>(ed.get(), "memProcedencia")->toPlainText(), QString());
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtProcedenciaLocalidad")->text(), QString());
+    QVERIFY(!ed->valores().procedenciaKey);
+    // Opening and dismissing the list again opens nothing.
+    proc->showPopup();
+    QTest::keyClick(proc->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogos, 1);
+
+    // Accepted: the new address is chosen.
+    DatosDireccion d;
+    d.direccion = QStringLiteral("Ruta 5 km 20");
+    respuesta = d;
+    QVERIFY(clicEnLista(proc, QStringLiteral("[Agregar...]")));
+    QCOMPARE(dialogos, 2);
+    QCOMPARE(proc->currentText(), QStringLiteral("Ruta 5 km 20"));
+    QCOMPARE(proc->key().toLongLong(),
+             db.scalar(QStringLiteral("SELECT ProcedenciaID FROM Procedencias WHERE ProcedenciaDireccion='Ruta 5 km 20'")).toLongLong());
+
+    // The destination's add, cancelled, leaves no choice either; the waybill stores none.
+    respuesta.reset();
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(2);
+    auto *dest = w<LookupCombo>(ed.get(), "cmbDireccionDestinoQ");
+    QVERIFY(clicEnLista(dest, QStringLiteral("[Agregar...]")));
+    QCOMPARE(dialogos, 3);
+    QCOMPARE(dest->currentText(), QString());
+    const ValoresCP v = ed->valores();
+    QCOMPARE(v.cmbDireccionDestinoQ, QString());
+    QVERIFY(!v.destinoKey);
+    QVERIFY(!ed->emision().VerificarDatosFaltantes(v));
+    QVERIFY(f.env.prompts.lastText().contains(QStringLiteral("\r - Dirección de destino")));
+}
+
+void TestEditor::direccionConFlechasAlSalir()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    const SegundoLugar santa = segundaProcedencia(db);
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    int dialogos = 0;
+    ed->dialogoAgregaDireccion = [&](const QString &, bool) -> std::optional<DatosDireccion> {
+        ++dialogos;
+        return std::nullopt;
+    };
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    auto *proc = w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ");
+    auto *est = w<QLineEdit>(ed.get(), "edtProcedenciaEstablecimiento");
+    auto *obs = w<QPlainTextEdit>(ed.get(), "edtObservaciones");
+
+    // Arrow keys on the closed look-up: the choice takes effect when the focus leaves.
+    proc->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(proc, Qt::Key_Down); // Campo La Loma
+    QTest::keyClick(proc, Qt::Key_Down); // Estancia Santa Rosa
+    QCOMPARE(proc->currentText(), QStringLiteral("Estancia Santa Rosa"));
+    salirHacia(est);
+    QCOMPARE(w<QPlainTextEdit>(ed.get(), "memProcedencia")->toPlainText(), QStringLiteral("Estancia Santa Rosa"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtProcedenciaLocalidad")->text(), santa.localidad);
+    QCOMPARE(est->text(), QStringLiteral("222222"));
+    // Leaving again without a change keeps what the user typed since.
+    est->setText(QStringLiteral("999"));
+    proc->setFocus(Qt::TabFocusReason);
+    salirHacia(obs);
+    QCOMPARE(est->text(), QStringLiteral("999"));
+
+    // The wheel reaching "[Agregar...]" opens nothing and leaves no choice.
+    proc->setFocus(Qt::TabFocusReason);
+    rueda(proc, -1);
+    QCOMPARE(proc->currentText(), QStringLiteral("[Agregar...]"));
+    salirHacia(obs);
+    QCOMPARE(dialogos, 0);
+    QCOMPARE(proc->currentIndex(), -1);
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtProcedenciaLocalidad")->text(), QString());
+}
+
+void TestEditor::listasConElMouse()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    db.exec(QStringLiteral("INSERT INTO Corredores (CorredorNombre, CorredorCUIT) VALUES ('Corredor Uno', '20-77777777-3')"));
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    int dialogos = 0;
+    std::optional<DatosItem> respuesta;
+    ed->dialogoAgregaItem = [&](const QString &, const DatosItem &, bool, bool) {
+        ++dialogos;
+        return respuesta;
+    };
+    auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
+    QVERIFY(clicEnLista(inter, QStringLiteral("Acopio Norte")));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QStringLiteral("20-12345678-6"));
+    QVERIFY(teclasEnLista(inter, QStringLiteral("Barraca \"El Sol\"")));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QStringLiteral("30-11111111-1"));
+
+    // A drop-down dismissed with Escape leaves no trace: a later arrow step onto "[Agregar...]"
+    // on the closed list opens nothing.
+    auto *tipo = w<QComboBox>(ed.get(), "cmbTipo");
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    tipo->setFocus(Qt::TabFocusReason);
+    tipo->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(tipo->view()->window()));
+    QTest::keyClick(tipo->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!tipo->view()->isVisible());
+    QTest::keyClick(tipo, Qt::Key_End);
+    QCOMPARE(tipo->currentText(), QStringLiteral("[Agregar...]"));
+    QCOMPARE(dialogos, 0);
+
+    // A broker added from the buyer's list is offered in the seller's list at once.
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(0);
+    auto *vendedor = w<QComboBox>(ed.get(), "cmbCorredorVendedor");
+    QVERIFY(clicEnLista(vendedor, QStringLiteral("Corredor Uno")));
+    DatosItem d;
+    d.nombre = QStringLiteral("Corredor Dos");
+    d.cuit = QStringLiteral("20-55555555-0");
+    respuesta = d;
+    QVERIFY(clicEnLista(w<QComboBox>(ed.get(), "cmbCorredor"), QStringLiteral("[Agregar...]")));
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(w<QComboBox>(ed.get(), "cmbCorredor")->currentText(), QStringLiteral("Corredor Dos"));
+    QVERIFY(vendedor->findText(QStringLiteral("Corredor Dos")) >= 0);
+    QCOMPARE(vendedor->currentText(), QStringLiteral("Corredor Uno"));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_CorredorVendedor")->text(), QStringLiteral("20-77777777-3"));
+}
+
+void TestEditor::agregarNoEsValor()
+{
+    Fixture f;
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    int dialogos = 0;
+    ed->dialogoAgregaItem = [&](const QString &, const DatosItem &, bool, bool) -> std::optional<DatosItem> {
+        ++dialogos;
+        return std::nullopt;
+    };
+    auto *tipo = w<QComboBox>(ed.get(), "cmbTipo");
+    auto *pagador = w<QComboBox>(ed.get(), "cmbPagador");
+    // Reached with the wheel or the arrows, "[Agregar...]" is no value even before leaving...
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(3);
+    pagador->setFocus(Qt::TabFocusReason);
+    rueda(pagador, -3);
+    QCOMPARE(pagador->currentText(), QStringLiteral("[Agregar...]"));
+    const ValoresCP v = ed->valores();
+    QCOMPARE(v.cmbPagador, QString());
+    QVERIFY(!ed->emision().VerificarDatosFaltantes(v));
+    QVERIFY(f.env.prompts.lastText().contains(QStringLiteral("\r - Pagador del flete")));
+    // ...and leaving the list sets it back to its empty entry, without a dialog.
+    salirHacia(w<QLineEdit>(ed.get(), "edtCamion"));
+    QCOMPARE(pagador->currentIndex(), 0);
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    tipo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tipo, Qt::Key_End);
+    salirHacia(w<QLineEdit>(ed.get(), "edtContrato"));
+    QCOMPARE(tipo->currentIndex(), 0);
+    QCOMPARE(ed->valores().cmbTipo, QString());
+    QCOMPARE(dialogos, 0);
+}
+
+void TestEditor::cargaSinDireccion()
+{
+    Fixture f;
+    // A waybill stored after a cancelled add holds -1 for both places.
+    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
+                                   {QStringLiteral("CPGranoID"), f.soja},
+                                   {QStringLiteral("CPProcedenciaID"), -1},
+                                   {QStringLiteral("CPLugarDestinoID"), -1}});
+    int dialogos = 0;
+    auto ed = std::make_unique<TFNuevaCPNueva>(f.env.ctx);
+    ed->dialogoAgregaDireccion = [&](const QString &, bool) -> std::optional<DatosDireccion> {
+        ++dialogos;
+        return std::nullopt;
+    };
+    ed->setBlancos(blancoPorId(f.env.db(), f.blanco));
+    ed->setCorreccion(id);
+    QVERIFY(mostrar(ed.get()));
+    QCOMPARE(dialogos, 0);
+    QCOMPARE(w<LookupCombo>(ed.get(), "cmbDireccionProcedenciaQ")->currentText(), QString());
+    QCOMPARE(w<LookupCombo>(ed.get(), "cmbDireccionDestinoQ")->currentText(), QString());
+    QVERIFY(!ed->valores().procedenciaKey);
+}
+
+void TestEditor::escapePreguntaAntesDeSalir()
+{
+    Fixture f;
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
+    auto *bruto = w<QLineEdit>(ed.get(), "edtPesoBruto");
+    bruto->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(bruto, QStringLiteral("30000"));
+
+    // Escape asks as "Salir" does; No keeps everything typed.
+    f.env.prompts.answer(false);
+    QTest::keyClick(bruto, Qt::Key_Escape);
+    QCOMPARE(f.env.prompts.texts(), QStringList{QStringLiteral("¿Desea salir sin emitir la Carta de Porte?")});
+    QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Atención"));
+    QVERIFY(ed->isVisible());
+    QCOMPARE(bruto->text(), QStringLiteral("30000"));
+    // From a closed list too.
+    f.env.prompts.answer(false);
+    QTest::keyClick(w<QComboBox>(ed.get(), "cmbGrano"), Qt::Key_Escape);
+    QCOMPARE(f.env.prompts.shown.size(), 2);
+    QVERIFY(ed->isVisible());
+    // Yes leaves.
+    f.env.prompts.answer(true);
+    QTest::keyClick(bruto, Qt::Key_Escape);
+    QVERIFY(!ed->isVisible());
+    QCOMPARE(ed->result(), int(QDialog::Rejected));
+
+    // The window's close box closes without a question.
+    auto otro = f.editor();
+    QVERIFY(mostrar(otro.get()));
+    f.env.prompts.clear();
+    QVERIFY(otro->close());
+    QVERIFY(!otro->isVisible());
+    QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+void TestEditor::sinCUIT()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    // A row stored by an older version with the masked box's empty form.
+    db.exec(QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Sin Numero', '  -        - ')"));
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    QVERIFY(clicEnLista(w<QComboBox>(ed.get(), "cmbDestinatario"), QStringLiteral("Sin Numero")));
+    QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Destinatario")->text(), QString());
+
+    // Checks count digits: the masked empty form is no CUIT for the CTG request nor on the form.
+    ValoresCP v = ed->valores();
+    v.parte(Parte::Destinatario).cuit = QStringLiteral("  -        - ");
+    QVERIFY(faltantesCTG(v).contains(QStringLiteral("\r 1-DATOS TRASLADO - CUIT Destinatario")));
+    v.parte(Parte::Destino).cuit = QStringLiteral("30-44444444-5");
+    QVERIFY(!faltantesCTG(v).contains(QStringLiteral("CUIT Destino\r")));
+    QCOMPARE(cuitGuardado(QStringLiteral("  -        - ")), QString());
+    QCOMPARE(cuitGuardado(QStringLiteral("30-44444444-5")), QStringLiteral("30-44444444-5"));
+
+    // A quick-add with "Sin CUIT" stores the empty text.
+    DatosItem d;
+    d.nombre = QStringLiteral("Otro Sin Numero");
+    d.cuit = QStringLiteral("  -        - ");
+    d.sinCUIT = true;
+    ed->dialogoAgregaItem = [&](const QString &, const DatosItem &, bool, bool) { return std::optional<DatosItem>(d); };
+    QVERIFY(clicEnLista(w<QComboBox>(ed.get(), "cmbDestinatario"), QStringLiteral("[Agregar...]")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT DestinatarioCUIT FROM Destinatarios WHERE DestinatarioNombre='Otro Sin Numero'")).toString(),
+             QString());
+}
+
+void TestEditor::kmYReporteExistente()
+{
+    Fixture f;
+    f.env.ctx.trazaWS = true;
+    auto ed = f.editor();
+    QVERIFY(mostrar(ed.get()));
+    // The km box takes what the distances table does (9 digits), no more.
+    w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(3);
+    auto *km = w<QLineEdit>(ed.get(), "edtKm");
+    km->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(km, QStringLiteral("123456789012"));
+    QCOMPARE(km->text(), QStringLiteral("123456789"));
+
+    // Saving the trace over an existing file asks first; No offers the dialog again.
+    const QString ruta = f.env.dataDir() + QStringLiteral("traza.txt");
+    {
+        QFile x(ruta);
+        QVERIFY(x.open(QIODevice::WriteOnly));
+        x.write("previo");
+    }
+    f.env.prompts.answer(ruta);
+    f.env.prompts.answer(false);
+    f.env.prompts.answer(QString()); // the dialog again, cancelled
+    w<QPushButton>(ed.get(), "butErrorWS")->click();
+    QCOMPARE(f.env.prompts.shown.size(), 3);
+    QCOMPARE(f.env.prompts.shown.at(1).text, QStringLiteral("El archivo ") + ruta + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"));
+    QFile x(ruta);
+    QVERIFY(x.open(QIODevice::ReadOnly));
+    QCOMPARE(x.readAll(), QByteArray("previo"));
+    x.close();
+    f.env.prompts.clear();
+    f.env.prompts.answer(ruta);
+    f.env.prompts.answer(true);
+    w<QPushButton>(ed.get(), "butErrorWS")->click();
+    QCOMPARE(f.env.prompts.lastText(), QStringLiteral("Se ha guardado el reporte."));
+    QVERIFY(x.open(QIODevice::ReadOnly));
+    QVERIFY(x.readAll().startsWith("Titular: Agro Sur SA"));
 }
 
 QTEST_MAIN(TestEditor)

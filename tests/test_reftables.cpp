@@ -1,6 +1,7 @@
 // The reference-table windows opened from the system window's selector, driven through their
 // buttons with the user's part in the dialogs played by scripted steps.
 #include "app/ui/tfsistema.h"
+#include "support/entrada.h"
 #include "support/testenv.h"
 #include "tables/tablareferencia.h"
 #include "tables/ui/dbgrid.h"
@@ -8,6 +9,7 @@
 #include "tables/ui/tftablacuit.h"
 #include "tables/ui/tftablacuitadicionales.h"
 #include "tables/ui/tftabladistancias.h"
+#include "tables/ui/tfeditaradicionales.h"
 #include "tables/ui/tftablagranos.h"
 #include "tables/ui/tftablalugares.h"
 #include "waybill/ui/lookupcombo.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QtTest>
 
 using namespace tolvex;
@@ -256,7 +259,7 @@ private slots:
                                           .arg(ref.columnaNombre, ref.columnaCUIT, ref.tabla, ref.columnaID));
         QCOMPARE(r.size(), 3);
         QCOMPARE(r.rows[0][0].toString(), QStringLiteral("Acopio Norte")); // trimmed on insert
-        QCOMPARE(r.rows[1][1].toString(), QStringLiteral("  -        - "));
+        QCOMPARE(r.rows[1][1].toString(), QString()); // "Sin CUIT" is stored as no text
         QCOMPARE(r.rows[2][0].toString(), QStringLiteral("La \"Estancia\" S.A."));
         QCOMPARE(w->grilla()->rowCount(), 3);
     }
@@ -503,6 +506,51 @@ private slots:
         w.ejecutarDialogo = g2.runner();
         click(&w, "butEditarAdicionales");
         QCOMPARE(db.scalar(QStringLiteral("SELECT DestinatarioDomicilioLocalidadID FROM Destinatarios")).toLongLong(), loc);
+    }
+
+    // Picking a province in the open list, or stepping to it with the arrows and leaving, loads
+    // that province's localities (not the ones of the province shown before).
+    void editarAdicionalesProvinciaElegida()
+    {
+        TestEnv env;
+        QVERIFY(env.open());
+        Db &db = env.db();
+        const qint64 loc = unaLocalidad(db, 5);
+        TFEditarAdicionales d(env.ctx);
+        d.setDatos(QStringLiteral("Molino"), QStringLiteral("Calle 1"), loc);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto *prov = hijo<LookupCombo>(&d, QStringLiteral("cmbProvincia"));
+        auto *locs = hijo<LookupCombo>(&d, QStringLiteral("cmbLocalidad"));
+        auto provinciaDe = [&](int fila) {
+            return db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
+                             {locs->model()->index(fila, 0).data(Qt::UserRole)}).toInt();
+        };
+        auto todasDe = [&](int provincia) {
+            for (int i = 0; i < locs->count(); ++i)
+                if (provinciaDe(i) != provincia)
+                    return false;
+            return locs->count() ==
+                   db.scalar(QStringLiteral("SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? AND LocalidadAFIPID>0"),
+                             {provincia}).toInt();
+        };
+        const QString nombre12 = db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=12")).toString();
+        QVERIFY(clicEnLista(prov, nombre12));
+        QCOMPARE(prov->key().toInt(), 12);
+        QVERIFY(todasDe(12));
+        // A locality of the new province is chosen and kept by the dialog.
+        const QString unaDe12 = locs->itemText(0);
+        QVERIFY(clicEnLista(locs, unaDe12));
+        QCOMPARE(provinciaDe(locs->currentIndex()), 12);
+
+        // The arrows on the closed list, then leaving it.
+        prov->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(prov, Qt::Key_Down);
+        const int otra = prov->key().toInt();
+        QVERIFY(otra != 12);
+        salirHacia(hijo<QLineEdit>(&d, QStringLiteral("edtDomicilioReal")));
+        QVERIFY(todasDe(otra));
     }
 
     void distancias()

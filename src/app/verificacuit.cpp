@@ -14,6 +14,11 @@ QString digitosCUIT(const QString &cuit)
     return d;
 }
 
+QString cuitGuardado(const QString &cuit)
+{
+    return digitosCUIT(cuit).isEmpty() ? QString() : cuit;
+}
+
 bool VerificaCUIT(Prompts &prompts, const QString &cuit)
 {
     const QString d = digitosCUIT(cuit);

@@ -12,4 +12,8 @@ bool VerificaCUIT(Prompts &prompts, const QString &cuit);
 // The eleven digits of a CUIT typed with any separators.
 QString digitosCUIT(const QString &cuit);
 
+// "No CUIT" has one form, the empty text: a text without any digit (such as the masked box's
+// empty form "  -        - ") gives empty; anything else is kept as it is.
+QString cuitGuardado(const QString &cuit);
+
 } // namespace tolvex

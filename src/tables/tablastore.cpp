@@ -1,5 +1,7 @@
 #include "tables/tablastore.h"
 
+#include "app/verificacuit.h"
+
 namespace tolvex {
 
 namespace {
@@ -48,11 +50,11 @@ qint64 TablaStore::agregar(const DatosItem &d)
 {
     if (ref_.ventana == VentanaTabla::Choferes)
         db_.exec(sql("INSERT INTO %T (%N, %C, ChoferCamion, ChoferAcoplado) VALUES (?,?,?,?)"),
-                 {d.nombre.trimmed(), d.cuit, d.camion.trimmed(), d.acoplado.trimmed()});
+                 {d.nombre.trimmed(), cuitGuardado(d.cuit), d.camion.trimmed(), d.acoplado.trimmed()});
     else if (ref_.columnaCUIT.isEmpty())
         db_.exec(sql("INSERT INTO %T (%N) VALUES (?)"), {d.nombre.trimmed()});
     else
-        db_.exec(sql("INSERT INTO %T (%N, %C) VALUES (?,?)"), {d.nombre.trimmed(), d.cuit});
+        db_.exec(sql("INSERT INTO %T (%N, %C) VALUES (?,?)"), {d.nombre.trimmed(), cuitGuardado(d.cuit)});
     return db_.lastInsertId();
 }
 
@@ -60,11 +62,11 @@ void TablaStore::modificar(const QVariant &id, const DatosItem &d)
 {
     if (ref_.ventana == VentanaTabla::Choferes)
         db_.exec(sql("UPDATE %T SET %N=?, %C=?, ChoferCamion=?, ChoferAcoplado=? WHERE %I=?"),
-                 {d.nombre, d.cuit, d.camion.trimmed(), d.acoplado.trimmed(), id});
+                 {d.nombre, cuitGuardado(d.cuit), d.camion.trimmed(), d.acoplado.trimmed(), id});
     else if (ref_.columnaCUIT.isEmpty())
         db_.exec(sql("UPDATE %T SET %N=? WHERE %I=?"), {d.nombre, id});
     else
-        db_.exec(sql("UPDATE %T SET %N=?, %C=? WHERE %I=?"), {d.nombre, d.cuit, id});
+        db_.exec(sql("UPDATE %T SET %N=?, %C=? WHERE %I=?"), {d.nombre, cuitGuardado(d.cuit), id});
 }
 
 void TablaStore::eliminar(const QVariant &id)

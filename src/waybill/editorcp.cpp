@@ -1,5 +1,7 @@
 #include "waybill/editorcp.h"
 
+#include "app/verificacuit.h"
+
 #include "app/error.h"
 #include "tables/consultareportes.h"
 
@@ -340,9 +342,11 @@ QString faltantesCTG(const ValoresCP &v)
         if (valor.trimmed().isEmpty())
             t += QStringLiteral("\r") + QString::fromUtf8(item);
     };
-    falta(v.parte(Parte::Destinatario).cuit, " 1-DATOS TRASLADO - CUIT Destinatario");
-    falta(v.parte(Parte::Destino).cuit, " 1-DATOS TRASLADO - CUIT Destino");
-    falta(v.parte(Parte::Transportista).cuit, " 1-DATOS TRASLADO - CUIT Transportista");
+    // A CUIT counts when it has digits: "  -        - " is the masked box's empty form.
+    auto faltaCUIT = [&](Parte p, const char *item) { falta(digitosCUIT(v.parte(p).cuit), item); };
+    faltaCUIT(Parte::Destinatario, " 1-DATOS TRASLADO - CUIT Destinatario");
+    faltaCUIT(Parte::Destino, " 1-DATOS TRASLADO - CUIT Destino");
+    faltaCUIT(Parte::Transportista, " 1-DATOS TRASLADO - CUIT Transportista");
     falta(v.cmbGrano, " 2-DATOS GRANOS - Grano/Especie");
     if (v.edtKgsEstimados.trimmed().isEmpty() && v.edtPesoBruto.trimmed().isEmpty())
         t += QStringLiteral("\r 2-DATOS GRANOS - Kgs. estimados o Peso Bruto");

@@ -1,5 +1,7 @@
 #include "waybill/prepararcp.h"
 
+#include "app/verificacuit.h"
+
 #include "store/db.h"
 
 namespace tolvex
@@ -111,11 +113,12 @@ DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, 
 
     // 9. Holder and parties.
     set("TITULAR", v.edtTitular);
-    set("CUIT_TITULAR", v.edtCUIT_Titular);
+    set("CUIT_TITULAR", cuitGuardado(v.edtCUIT_Titular));
     for (const DefParte &p : defPartes()) {
         const ParteCP &x = v.parte(p.parte);
         var.insert(QString::fromLatin1(p.variable), x.nombre);
-        var.insert(QStringLiteral("CUIT_") + QString::fromLatin1(p.variable), x.cuit);
+        // No CUIT prints blank, whatever form an older row keeps it in.
+        var.insert(QStringLiteral("CUIT_") + QString::fromLatin1(p.variable), cuitGuardado(x.cuit));
     }
     set("COSECHA", v.edtCosecha);
     set("CONTRATO", v.edtContrato);

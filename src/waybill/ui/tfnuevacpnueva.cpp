@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/ui/tfmain.h"
+#include "app/verificacuit.h"
 #include "store/td.h"
 #include "tables/ui/tfreportes.h"
 #include "waybill/ui/lookupcombo.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +44,15 @@ namespace {
 const QString kAgregar = QStringLiteral("[Agregar...]");
 
 QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+// "[Agregar...]" only opens the add dialog; it is never a value of the waybill.
+QString eleccion(const QString &t) { return t == kAgregar ? QString() : t; }
+
+// A stored address key: none for an empty column or the add entry's -1.
+QVariant claveGuardada(const QVariant &k)
+{
+    return (k.isNull() || !k.isValid() || k.toLongLong() < 0) ? QVariant() : k;
+}
 
 QLineEdit *cajaSoloLectura(QWidget *parent, const QString &name, bool amarilla)
 {
@@ -66,13 +78,16 @@ void habilitar(QLineEdit *e, bool on)
     e->setStyleSheet(on ? QString() : QStringLiteral("QLineEdit { background: #E0E0E0; }"));
 }
 
-TAngleLabel *tituloLateral(const QString &t, QWidget *parent)
+TAngleLabel *tituloLateral(const QString &t, QWidget *parent, const char *nombre = nullptr)
 {
     auto *l = new TAngleLabel(t, parent);
+    if (nombre)
+        l->setObjectName(QLatin1String(nombre));
     l->setAngle(90);
     l->setTextAlignment(TAngleLabel::taCenter);
     l->setTextLayout(TAngleLabel::tlCenter);
-    QFont f = l->font();
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(15);
     f.setBold(true);
     l->setFont(f);
     l->setFixedWidth(28);
@@ -261,6 +276,18 @@ void TFNuevaCPNueva::construir()
     connect(butErrorWS_, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
     connect(cmbDireccionProcedenciaQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
     connect(cmbDireccionDestinoQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);
+    // A choice made with the arrows or the wheel takes effect on leaving; "[Agregar...]" reached
+    // that way is no choice (only a pick in the drop-down opens the add dialog).
+    connect(cmbDireccionProcedenciaQ_, &LookupCombo::changedOnLeave, this, [this] {
+        if (cmbDireccionProcedenciaQ_->currentText() == kAgregar)
+            cmbDireccionProcedenciaQ_->setKey(QVariant());
+        cmbDireccionProcedenciaQCloseUp();
+    });
+    connect(cmbDireccionDestinoQ_, &LookupCombo::changedOnLeave, this, [this] {
+        if (cmbDireccionDestinoQ_->currentText() == kAgregar)
+            cmbDireccionDestinoQ_->setKey(QVariant());
+        cmbDireccionDestinoQCloseUp();
+    });
     for (int l = 0; l < kListas; ++l) {
         // Only a choice made in the drop-down counts as its close-up; arrows and the wheel on a
         // closed list just move the selection (the choice is made effective on leaving).
@@ -271,7 +298,7 @@ void TFNuevaCPNueva::construir()
             desplegada_ = -1;
             cmbCloseUp(l);
         });
-        if (l <= LChofer)
+        if (l <= LChofer || l == LTipo || l == LPagador)
             listas_[l]->installEventFilter(this);
     }
     for (QLineEdit *e : {edtCTG_, edtKm_, edtTarifa_, edtTarRef_})
@@ -285,8 +312,19 @@ void TFNuevaCPNueva::construir()
     }
     connect(edtObservaciones_, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = edtObservaciones_->toPlainText();
-        if (t.length() > 150)
+        const int extra = int(t.length()) - 150;
+        if (extra <= 0)
+            return;
+        // Drop what overflowed where it was typed or pasted; the cursor stays where it was.
+        QTextCursor c = edtObservaciones_->textCursor();
+        const int pos = c.position();
+        if (pos >= extra) {
+            c.setPosition(pos - extra);
+            c.setPosition(pos, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        } else {
             edtObservaciones_->setPlainText(t.left(150));
+        }
     });
 }
 
@@ -294,7 +332,7 @@ QWidget *TFNuevaCPNueva::paginaIntervinientes()
 {
     auto *p = new QWidget;
     auto *h = new QHBoxLayout(p);
-    h->addWidget(tituloLateral(QStringLiteral("1 - INTERVINIENTES"), p));
+    h->addWidget(tituloLateral(QStringLiteral("1 - INTERVINIENTES"), p, "AngleLabel1"));
     auto *g = new QGridLayout;
     h->addLayout(g, 1);
     g->addWidget(new QLabel(QStringLiteral(" Titular Carta Porte"), p), 0, 0);
@@ -323,7 +361,7 @@ QWidget *TFNuevaCPNueva::paginaGranos()
     // Two columns: the grain and weights on the left, remarks and origin on the right.
     auto *p = new QWidget;
     auto *h = new QHBoxLayout(p);
-    h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p));
+    h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p, "AngleLabel2"));
     auto *g = new QGridLayout;
     g->setVerticalSpacing(4);
     h->addLayout(g, 1);
@@ -386,6 +424,8 @@ QWidget *TFNuevaCPNueva::paginaGranos()
         *cajas[i] = cajaDigitos(p, QLatin1String(nombres[i]));
         g->addWidget(*cajas[i], r++, 1);
     }
+    // The computed net can be negative (tare over gross): the box must take the sign too.
+    edtPesoNeto_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edtPesoNeto_));
     g->setRowStretch(r, 1);
 
     auto *der = new QVBoxLayout;
@@ -483,6 +523,7 @@ QWidget *TFNuevaCPNueva::paginaTransporte()
     g->addWidget(edtAcoplado_, 1, 3);
     g->addWidget(new QLabel(QStringLiteral(" Km a recorrer"), p), 2, 0);
     edtKm_ = cajaDigitos(p, QStringLiteral("edtKm"));
+    edtKm_->setMaxLength(9); // as the distances table takes it
     g->addWidget(edtKm_, 2, 1);
     const QString hint = QStringLiteral("Tarifa flete en $/tonelada o \"A convenir\"");
     g->addWidget(new QLabel(QStringLiteral(" Tarifa de Referencia"), p), 3, 0);
@@ -648,8 +689,9 @@ void TFNuevaCPNueva::FormShow()
     }
 
     // 9: "Productor No" only for the holder set in the configuration.
-    const QString cuitProductor = ctx_.config.value(QStringLiteral("Editor/CUITProductorNo")).trimmed();
-    chkProductor_->setVisible(!cuitProductor.isEmpty() && t.cuit == cuitProductor);
+    // Compared by digits: the setting may be written with or without dashes.
+    const QString cuitProductor = digitosCUIT(ctx_.config.value(QStringLiteral("Editor/CUITProductorNo")));
+    chkProductor_->setVisible(!cuitProductor.isEmpty() && digitosCUIT(t.cuit) == cuitProductor);
 }
 
 // ---- Loading an issued waybill ---------------------------------------------------------------
@@ -739,10 +781,11 @@ void TFNuevaCPNueva::CargarCP(qint64 id, bool bCorregir)
     edtObservaciones_->setPlainText(texto(cp.value(QStringLiteral("CPObservaciones"))));
 
     // 8-9: the addresses as if chosen.
-    cmbDireccionProcedenciaQ_->setKey(cp.value(QStringLiteral("CPProcedenciaID")));
+    // A waybill stored without an address (-1) loads without one: loading never opens a dialog.
+    cmbDireccionProcedenciaQ_->setKey(claveGuardada(cp.value(QStringLiteral("CPProcedenciaID"))));
     cmbDireccionProcedenciaQCloseUp();
     edtProcedenciaEstablecimiento_->setText(texto(cp.value(QStringLiteral("CPEstablecimiento"))));
-    cmbDireccionDestinoQ_->setKey(cp.value(QStringLiteral("CPLugarDestinoID")));
+    cmbDireccionDestinoQ_->setKey(claveGuardada(cp.value(QStringLiteral("CPLugarDestinoID"))));
     cmbDireccionDestinoQCloseUp();
 
     // 10-11
@@ -791,7 +834,7 @@ void TFNuevaCPNueva::ActualizaCombo(int l)
             edtAcoplado_->setText(fila->value(QStringLiteral("ChoferAcoplado")).toString().trimmed());
         }
         if (edt)
-            edt->setText(fila->value(x.sCUIT).toString());
+            edt->setText(cuitGuardado(fila->value(x.sCUIT).toString()));
         return;
     }
     if (t == kAgregar) {
@@ -831,9 +874,7 @@ void TFNuevaCPNueva::AgregarItem(int l)
         return;
     }
     // A CUIT box left without any digit carries no CUIT.
-    QString cuit = r->cuit;
-    if (!conCUIT || !cuit.contains(QRegularExpression(QStringLiteral("[0-9]"))))
-        cuit.clear();
+    const QString cuit = conCUIT ? cuitGuardado(r->cuit) : QString();
     agregarItem(db(), x, r->nombre, cuit, r->camion, r->acoplado);
     if (chofer) {
         edtCamion_->setText(r->camion.trimmed());
@@ -841,8 +882,18 @@ void TFNuevaCPNueva::AgregarItem(int l)
     }
     if (conCUIT && cuits_[l])
         cuits_[l]->setText(cuit);
-    CargaCombo(cmb, x.sNombre, QStringLiteral("SELECT * FROM ") + x.sTabla + QStringLiteral(" ORDER BY ") + x.sNombre);
+    const QString sql = QStringLiteral("SELECT * FROM ") + x.sTabla + QStringLiteral(" ORDER BY ") + x.sNombre;
+    CargaCombo(cmb, x.sNombre, sql);
     cmb->setCurrentIndex(cmb->findText(r->nombre.trimmed(), Qt::MatchExactly));
+    // The other lists of the same table (the two brokers) offer the new row too, keeping their choice.
+    for (int o = 0; o < kListas; ++o) {
+        if (o == l || listasCP()[o].sTabla != x.sTabla)
+            continue;
+        const QString antes = listas_[o]->currentText();
+        QSignalBlocker block(listas_[o]);
+        CargaCombo(listas_[o], x.sNombre, sql);
+        listas_[o]->setCurrentIndex(qMax(0, listas_[o]->findText(antes, Qt::MatchExactly)));
+    }
     if (isVisible())
         cmb->nextInFocusChain()->setFocus();
 }
@@ -867,8 +918,12 @@ std::optional<qint64> TFNuevaCPNueva::clave(LookupCombo *c) const
 
 void TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp()
 {
-    if (cmbDireccionProcedenciaQ_->currentText() == kAgregar)
+    if (cmbDireccionProcedenciaQ_->currentText() == kAgregar) {
         AgregarProcedencia();
+        // A cancelled add leaves no choice.
+        if (cmbDireccionProcedenciaQ_->currentText() == kAgregar)
+            cmbDireccionProcedenciaQ_->setKey(QVariant());
+    }
     const QString t = cmbDireccionProcedenciaQ_->currentText();
     if (!t.isEmpty() && t != kAgregar) {
         memProcedencia_->setPlainText(t);
@@ -893,8 +948,12 @@ void TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp()
 
 void TFNuevaCPNueva::cmbDireccionDestinoQCloseUp()
 {
-    if (cmbDireccionDestinoQ_->currentText() == kAgregar)
+    if (cmbDireccionDestinoQ_->currentText() == kAgregar) {
         AgregarDestino();
+        // A cancelled add leaves no choice.
+        if (cmbDireccionDestinoQ_->currentText() == kAgregar)
+            cmbDireccionDestinoQ_->setKey(QVariant());
+    }
     const QString t = cmbDireccionDestinoQ_->currentText();
     if (!t.isEmpty() && t != kAgregar) {
         memDestino_->setPlainText(t);
@@ -1085,11 +1144,27 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
         enSalida_ = false;
         return false;
     }
-    if (e->type() == QEvent::Show) {
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
         for (int l = 0; l < kListas; ++l) {
-            if (o == listas_[l]->view())
+            if (o != listas_[l]->view())
+                continue;
+            if (e->type() == QEvent::Show) {
                 desplegada_ = l;
+            } else {
+                // Qt sends activated() right after the drop-down hides; a drop-down dismissed
+                // without a choice must not leave the flag for a later arrow or wheel step.
+                QTimer::singleShot(0, this, [this, l] {
+                    if (desplegada_ == l && !listas_[l]->view()->isVisible())
+                        desplegada_ = -1;
+                });
+            }
         }
+    }
+    if ((o == listas_[LTipo] || o == listas_[LPagador]) && sale) {
+        auto *cmb = static_cast<QComboBox *>(o);
+        if (!cmb->view()->isVisible() && cmb->currentText() == kAgregar)
+            cmb->setCurrentIndex(0);
+        return false;
     }
     for (int l = 0; l <= LChofer; ++l) {
         if (o != listas_[l])
@@ -1125,6 +1200,18 @@ void TFNuevaCPNueva::butSalirClick()
         reject();
 }
 
+void TFNuevaCPNueva::keyPressEvent(QKeyEvent *e)
+{
+    // Escape leaves through "Salir" and its question: one stray key must not throw away a
+    // half-filled waybill. (The window's close box still closes without asking.)
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        butSalirClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TFNuevaCPNueva::butErrorWSClick()
 {
     FileDialog d;
@@ -1132,9 +1219,19 @@ void TFNuevaCPNueva::butErrorWSClick()
     d.filter = QStringLiteral("Archivos de texto (*.txt)|*.txt");
     d.defaultExt = QStringLiteral("txt");
     d.fileName = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".TXT");
-    const QString ruta = ctx_.prompts->saveFile(d);
-    if (ruta.isEmpty())
-        return;
+    QString ruta;
+    for (;;) {
+        ruta = ctx_.prompts->saveFile(d);
+        if (ruta.isEmpty())
+            return;
+        // The dialog does not ask about an existing file; No offers the dialog again.
+        if (!QFileInfo::exists(ruta) ||
+            ctx_.prompts->askYesNo(QStringLiteral("Atención"),
+                                   QStringLiteral("El archivo ") + ruta + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"),
+                                   Icon::Warning))
+            break;
+        d.fileName = QFileInfo(ruta).fileName();
+    }
     QFile f(ruta);
     QString t = mWS_->toPlainText();
     if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
@@ -1163,11 +1260,11 @@ ValoresCP TFNuevaCPNueva::valores() const
     v.edtTitular = edtTitular_->text();
     v.edtCUIT_Titular = edtCUIT_Titular_->text();
     for (int l = 0; l < kPartes; ++l) {
-        v.partes[l].nombre = listas_[l]->currentText();
+        v.partes[l].nombre = eleccion(listas_[l]->currentText());
         v.partes[l].cuit = cuits_[l]->text();
     }
     v.cmbGrano = listas_[LGrano]->currentText();
-    v.cmbTipo = listas_[LTipo]->currentText();
+    v.cmbTipo = eleccion(listas_[LTipo]->currentText());
     v.edtCosecha = edtCosecha_->text();
     v.edtContrato = edtContrato_->text();
     v.chkPesada = chkPesada_->isChecked();
@@ -1179,17 +1276,21 @@ ValoresCP TFNuevaCPNueva::valores() const
     v.edtPesoNeto = edtPesoNeto_->text();
     v.edtObservaciones = edtObservaciones_->toPlainText();
     v.procedenciaKey = clave(cmbDireccionProcedenciaQ_);
-    v.cmbDireccionProcedenciaQ = cmbDireccionProcedenciaQ_->currentText();
+    if (v.procedenciaKey && *v.procedenciaKey < 0)
+        v.procedenciaKey.reset();
+    v.cmbDireccionProcedenciaQ = eleccion(cmbDireccionProcedenciaQ_->currentText());
     v.memProcedencia = memProcedencia_->toPlainText();
     v.edtProcedenciaEstablecimiento = edtProcedenciaEstablecimiento_->text();
     v.edtProcedenciaLocalidad = edtProcedenciaLocalidad_->text();
     v.edtProcedenciaProvincia = edtProcedenciaProvincia_->text();
     v.destinoKey = clave(cmbDireccionDestinoQ_);
-    v.cmbDireccionDestinoQ = cmbDireccionDestinoQ_->currentText();
+    if (v.destinoKey && *v.destinoKey < 0)
+        v.destinoKey.reset();
+    v.cmbDireccionDestinoQ = eleccion(cmbDireccionDestinoQ_->currentText());
     v.memDestino = memDestino_->toPlainText();
     v.edtLocalidadDestino = edtLocalidadDestino_->text();
     v.edtProvinciaDestino = edtProvinciaDestino_->text();
-    v.cmbPagador = listas_[LPagador]->currentText();
+    v.cmbPagador = eleccion(listas_[LPagador]->currentText());
     v.edtCamion = edtCamion_->text();
     v.edtAcoplado = edtAcoplado_->text();
     v.edtKm = edtKm_->text();
