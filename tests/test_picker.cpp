@@ -100,6 +100,7 @@ private slots:
     void seleccionEnVentana();
     void sinCartas();
     void lineaDeFiltro();
+    void enterEnSeleccion();
     void editorDesdeLaVentanaPrincipal();
 };
 
@@ -226,6 +227,55 @@ void TestPicker::lineaDeFiltro()
     camp->setCurrentText(QStringLiteral("2021/2022"));
     dlg.findChild<QPushButton *>(QStringLiteral("butfiltrar"))->click();
     QCOMPARE(dlg.grilla()->rowCount(), 1);
+}
+
+// In selection mode Enter in a filter box only filters; Enter on the grid and a double click choose.
+void TestPicker::enterEnSeleccion()
+{
+    Fixture f;
+    f.cp(f.sur, f.blanco(f.archivoSur, QStringLiteral("000000000004"), -1), QStringLiteral("000000000004"),
+         QStringLiteral("2021-06-01"), QStringLiteral("2020/2021"), QStringLiteral("10000012"), QStringLiteral("Soja"));
+    TFReportes dlg(f.env.ctx);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"), true);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    DbGrid *g = dlg.grilla();
+    QCOMPARE(g->rowCount(), 3);
+    // The report panel's lists are not read while it is hidden.
+    QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("cmbCP"))->count(), 1);
+
+    auto *ctg = dlg.findChild<QLineEdit *>(QStringLiteral("filtro_CTG"));
+    ctg->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(ctg, QStringLiteral("0001"));
+    QTest::keyClick(ctg, Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!dlg.elegida());
+    QCOMPARE(g->rowCount(), 2); // 10000012 and 10000001
+    QTest::keyClick(ctg, Qt::Key_Enter);
+    QVERIFY(dlg.isVisible());
+
+    // Enter on the grid chooses the row the user stands on.
+    g->setFocus(Qt::MouseFocusReason);
+    g->selectSourceRow(1);
+    const qint64 segunda = g->currentValue(QStringLiteral("CPID")).toLongLong();
+    QCOMPARE(segunda, f.cp1);
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.elegida(), std::optional<qint64>(f.cp1));
+
+    // A double click chooses too.
+    TFReportes otro(f.env.ctx);
+    otro.modoSeleccion(QStringLiteral("Seleccione la carta de porte a copiar"), QStringLiteral("Agro \"Sur\" SA"), false);
+    otro.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&otro));
+    DbGrid *g2 = otro.grilla();
+    const QRect celda = g2->visualRect(g2->model()->index(2, 1));
+    // A person's double click: a click, then the second press that makes it double.
+    QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::mouseDClick(g2->viewport(), Qt::LeftButton, {}, celda.center());
+    QCOMPARE(otro.result(), int(QDialog::Accepted));
+    QCOMPARE(otro.elegida(), std::optional<qint64>(f.cp1));
 }
 
 void TestPicker::editorDesdeLaVentanaPrincipal()

@@ -168,7 +168,8 @@ QStringList valoresFiltroReportes(Db &db, const QString &lista)
         sql = QStringLiteral("SELECT DISTINCT CPCosecha FROM CP ORDER BY CPCosecha DESC;");
         campo = QStringLiteral("CPCosecha");
     } else if (lista == QLatin1String("cmbCP")) {
-        sql = QStringLiteral("SELECT * FROM CPxArchivo WHERE CPxArchivoCP IS NOT NULL ORDER BY CPxArchivoCP ;");
+        // Only the number: a blank's row also holds its two barcode pictures.
+        sql = QStringLiteral("SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoCP IS NOT NULL ORDER BY CPxArchivoCP ;");
         campo = QStringLiteral("CPxArchivoCP");
     } else {
         return {};

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +94,8 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
         auto *e = new QLineEdit(filaFiltro_);
         e->setObjectName(QStringLiteral("filtro_") + cols.at(i).field);
         e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFF99; }"));
-        connect(e, &QLineEdit::returnPressed, this, &TFReportes::aplicarFiltroLinea);
+        // Enter filters (eventFilter); it must not reach the dialog's default button.
+        e->installEventFilter(this);
         filtros_ << e;
     }
     connect(dbgReportes_->horizontalHeader(), &QHeaderView::sectionResized, this, &TFReportes::ubicarFiltroLinea);
@@ -171,10 +173,13 @@ void TFReportes::FormShow()
         {cmbTitular_, "cmbTitular"}, {cmbGrano_, "cmbGrano"}, {cmbProcedencia_, "cmbProcedencia"},
         {cmbLugarDestino_, "cmbLugarDestino"}, {cmbCampana_, "cmbCampana"}, {cmbCP_, "cmbCP"},
     };
+    // The lists are read only while the report panel shows them (never in selection mode).
+    const bool conLista = !panReporte_->isHidden();
     for (const auto &x : listas) {
         x.cmb->clear();
         x.cmb->addItem(kTodos);
-        x.cmb->addItems(valoresFiltroReportes(db, QLatin1String(x.name)));
+        if (conLista)
+            x.cmb->addItems(valoresFiltroReportes(db, QLatin1String(x.name)));
         x.cmb->setCurrentIndex(0);
     }
     abrirConsulta();
@@ -249,6 +254,18 @@ void TFReportes::setFiltroLineaVisible(bool on)
 {
     filaFiltro_->setVisible(on);
     ubicarFiltroLinea();
+}
+
+bool TFReportes::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && filtros_.contains(qobject_cast<QLineEdit *>(o))) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            aplicarFiltroLinea();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFReportes::butfiltrarClick() { abrirConsulta(); }
