@@ -180,6 +180,7 @@ class TestIssue : public QObject
     void cancelarDialogo();
     void pdfQueNoSePuedeEscribir();
     void tarifaIlegibleAntesDeEscribir();
+    void nadaQuedaSiNoSeGuarda();
     void ctgLuegoEmisionActualizaUnaFila();
     void vistaPrevia();
     void botonesDelEditor();
@@ -508,6 +509,41 @@ void TestIssue::tarifaIlegibleAntesDeEscribir()
                                              "Porte no se ha guardado."));
     QVERIFY(f.dialogos().isEmpty());
     QCOMPARE(f.filasCP(), 0);
+}
+
+// A waybill that cannot be stored, or a copy sheet that cannot be written, leaves no file behind
+// and never ends on the success question.
+void TestIssue::nadaQuedaSiNoSeGuarda()
+{
+    {
+        Fixture f;
+        ScriptedPrompts &p = f.env.prompts;
+        f.env.ctx.editor.nCPActual = 999; // a correction whose row is gone
+        const QString ruta = f.ruta(QStringLiteral("CP.pdf"));
+        p.answer(true);
+        p.answer(ruta);
+        EmisionCP e(f.env.ctx);
+        QCOMPARE(e.butEmitirClick(f.completo()), EmisionCP::Resultado::Cancelado);
+        QCOMPARE(p.lastText(), QStringLiteral("Se ha producido un error al intentar modificar la Carta de Porte"));
+        QVERIFY(!QFile::exists(ruta));
+        QCOMPARE(f.filasCP(), 0);
+        QVERIFY(!f.usado());
+    }
+    {
+        Fixture f;
+        ScriptedPrompts &p = f.env.prompts;
+        // The third sheet's name is taken by a folder: it cannot be written.
+        QVERIFY(QDir(f.salida.path()).mkdir(QStringLiteral("Lote DESTINATARIO.pdf")));
+        p.answer(true);
+        p.answer(f.ruta(QStringLiteral("Lote.pdf")));
+        ValoresCP v = f.completo();
+        v.chkHojasSeparadas = true;
+        EmisionCP e(f.env.ctx);
+        QCOMPARE(e.butEmitirClick(v), EmisionCP::Resultado::Cancelado);
+        QCOMPARE(p.shown.last().icon, Icon::Error);
+        QCOMPARE(QDir(f.salida.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(f.filasCP(), 0);
+    }
 }
 
 void TestIssue::ctgLuegoEmisionActualizaUnaFila()

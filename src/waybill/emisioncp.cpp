@@ -52,9 +52,16 @@ QStringList exportarCopiasCP(const ReporteCP &rep, const DatosCP &datos, const Q
         archivos.append({ruta, pdfCP(rep, datos, titulosCopias())});
     }
     QStringList escritos;
-    for (const auto &a : archivos) {
-        escribirArchivoCP(a.first, a.second);
-        escritos.append(a.first);
+    try {
+        for (const auto &a : archivos) {
+            escribirArchivoCP(a.first, a.second);
+            escritos.append(a.first);
+        }
+    } catch (...) {
+        // All copies or none: the sheets already written go when a later one fails.
+        for (const QString &f : escritos)
+            QFile::remove(f);
+        throw;
     }
     return escritos;
 }
@@ -206,13 +213,28 @@ EmisionCP::Resultado EmisionCP::butEmitirClick(const ValoresCP &v)
         // written stops issuing with nothing stored.
         BusyCursor busy(p);
         const DatosCP datos = PrepararCP(rep, v, db, ctx_.nTitular, ctx_.editor.sRENSPA, flags.largo);
+        QStringList escritos;
         try {
-            exportarCopiasCP(rep, datos, ruta, v.chkHojasSeparadas);
+            escritos = exportarCopiasCP(rep, datos, ruta, v.chkHojasSeparadas);
         } catch (const Error &e) {
             p.message(kAtencion, e.message(), Icon::Error);
             return Resultado::Cancelado;
         }
-        GrabarCP(db, p, ctx_.editor, v);
+        // A waybill that could not be stored leaves no file behind and the editor open (GrabarCP
+        // has told the user why), rather than ending on the success question.
+        bool grabada = false;
+        try {
+            grabada = GrabarCP(db, p, ctx_.editor, v);
+        } catch (...) {
+            for (const QString &f : escritos)
+                QFile::remove(f);
+            throw;
+        }
+        if (!grabada) {
+            for (const QString &f : escritos)
+                QFile::remove(f);
+            return Resultado::Cancelado;
+        }
     }
 
     // 15.
