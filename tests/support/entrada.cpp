@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QTest>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-namespace {
+namespace
+{
 
 bool abrir(QComboBox *c)
 {

@@ -7,7 +7,8 @@
 class QComboBox;
 class QWidget;
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 // Opens the drop-down of the list and clicks the entry with exactly that text. False when the
 // entry is missing or the drop-down did not open.
