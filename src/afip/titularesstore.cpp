@@ -20,22 +20,6 @@ const char *const kSelect =
     "FROM Titulares t LEFT JOIN Localidades lr ON lr.LocalidadID=t.TitularDomicilioRealLocalidadID "
     "LEFT JOIN Localidades ll ON ll.LocalidadID=t.TitularDomicilioLegalLocalidadID ";
 
-// Sortable columns and the expression each sorts on (fixed list: never text from outside).
-struct Orden {
-    const char *column;
-    const char *expr;
-};
-const Orden kOrden[] = {
-    {"Nombre", "t.TitularNombre"},
-    {"CUIT", "t.TitularCUIT"},
-    {"TitularDomicilioReal", "t.TitularDomicilioReal"},
-    {"LocalidadDR", "lr.LocalidadNombre"},
-    {"TitularDomicilioLegal", "t.TitularDomicilioLegal"},
-    {"LocalidadDL", "ll.LocalidadNombre"},
-    {"TitularTelefono", "t.TitularTelefono"},
-    {"TitularLlavePrivada", "t.TitularLlavePrivada"},
-};
-
 QVariant textoONulo(const QString &s)
 {
     const QString t = s.trimmed();
@@ -49,23 +33,6 @@ QVariant blobONulo(const QByteArray &b) { return b.isEmpty() ? QVariant() : QVar
 Rows TitularesStore::titulares()
 {
     return db_.query(QLatin1String(kSelect) + QStringLiteral("ORDER BY t.TitularNombre"));
-}
-
-bool TitularesStore::columnaOrdenable(const QString &column)
-{
-    for (const Orden &o : kOrden)
-        if (column == QLatin1String(o.column))
-            return true;
-    return false;
-}
-
-Rows TitularesStore::titularesOrdenados(const QString &column, bool descendente)
-{
-    for (const Orden &o : kOrden)
-        if (column == QLatin1String(o.column))
-            return db_.query(QLatin1String(kSelect) + QStringLiteral("ORDER BY ") + QLatin1String(o.expr) +
-                             (descendente ? QStringLiteral(" DESC") : QString()));
-    return titulares();
 }
 
 std::optional<CertificadosTitular> TitularesStore::certificados(qint64 titularId)

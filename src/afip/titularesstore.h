@@ -47,11 +47,6 @@ class TitularesStore
 
     // The holders query, ordered by name, with the columns of the holders grid.
     Rows titulares();
-    // Column names of the holders query that are stored fields (title-click sorting).
-    static bool columnaOrdenable(const QString &column);
-    // The holders query ordered by one of its columns.
-    Rows titularesOrdenados(const QString &column, bool descendente);
-
     std::optional<CertificadosTitular> certificados(qint64 titularId);
     // The holder with that CUIT (dashes or not); -1 when none.
     qint64 titularPorCUIT(const QString &cuit);

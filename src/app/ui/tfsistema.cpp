@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "app/ui/errorreport.h"
+#include "afip/ui/tftablatitulares.h"
 #include "tables/tablareferencia.h"
 #include "tables/ui/tftablachoferes.h"
 #include "tables/ui/tftablacuit.h"
@@ -39,7 +40,13 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     butTablas_->setObjectName(QStringLiteral("butTablas"));
     connect(butTablas_, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [this] { butTablasClick(); }); });
 
+    butTitulares_ = new QPushButton(QStringLiteral("Administrar titulares"), this);
+    butTitulares_->setObjectName(QStringLiteral("butTitulares"));
+    connect(butTitulares_, &QPushButton::clicked, this,
+            [this] { runAction(ctx_.prompts, [this] { butTitularesClick(); }); });
+
     auto *lay = new QVBoxLayout(this);
+    lay->addWidget(butTitulares_);
     lay->addWidget(titulo);
     lay->addWidget(cmbTablas_);
     lay->addWidget(butTablas_);
@@ -67,6 +74,14 @@ void TFSistema::butTablasClick()
         return;
     std::unique_ptr<TFTabla> w = crearVentanaTabla(ctx_, tablasReferencia().at(i), this);
     ejecutarDialogo(*w);
+}
+
+void TFSistema::butTitularesClick()
+{
+    TFTablaTitulares t(ctx_, this);
+    t.ejecutarDialogo = ejecutarDialogo;
+    t.alEliminar = titularesCambiados;
+    ejecutarDialogo(t);
 }
 
 } // namespace tolvex

@@ -4,6 +4,7 @@
 #include "tables/ui/tftabla.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -26,13 +27,18 @@ public:
     static std::unique_ptr<TFTabla> crearVentanaTabla(AppContext &ctx, const TablaReferencia &ref,
                                                       QWidget *parent = nullptr);
 
+    // Told when the holders table changed the holders (the main window reads them again).
+    std::function<void()> titularesCambiados;
+
 public slots:
     void butTablasClick();
+    void butTitularesClick();
 
 private:
     AppContext &ctx_;
     QComboBox *cmbTablas_;
     QPushButton *butTablas_;
+    QPushButton *butTitulares_;
 };
 
 } // namespace tolvex

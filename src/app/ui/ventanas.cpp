@@ -17,6 +17,10 @@ void conectarVentanas(TFMain &w)
     w.ventanas.cot = [&w](qint64 cpId) { abrirCOT(w.context(), cpId, &w); };
     w.ventanas.sistema = [&w] {
         TFSistema s(w.context(), &w);
+        s.titularesCambiados = [&w] {
+            w.ActualizaTitulares();
+            w.ActualizarArchivos();
+        };
         s.exec();
     };
 }

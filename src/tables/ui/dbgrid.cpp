@@ -39,6 +39,11 @@ class DbGridModel : public QAbstractTableModel
             const bool num = t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
             return QVariant::fromValue(Qt::Alignment((num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         }
+        if (role == Qt::ForegroundRole && cellColor_ && idx.row() != grid_->currentIndex().row()) {
+            const QColor c = cellColor_(rows_, src, cols_[idx.column()].field);
+            if (c.isValid())
+                return c;
+        }
         if (role == Qt::ForegroundRole && rowColor_ && idx.row() != grid_->currentIndex().row()) {
             const QColor c = rowColor_(rows_, src);
             if (c.isValid())
@@ -129,6 +134,7 @@ class DbGridModel : public QAbstractTableModel
     QVector<int> rowCol_; // per grid column: the index in rows_.columns, -1 when absent
     QVector<int> order_;  // display row -> source row
     DbGrid::RowColor rowColor_;
+    DbGrid::CellColor cellColor_;
     QString sortField_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 
@@ -324,6 +330,7 @@ GridLayout DbGrid::columns() const
 }
 
 void DbGrid::setRowColor(RowColor f) { model_->rowColor_ = std::move(f); }
+void DbGrid::setCellColor(CellColor f) { model_->cellColor_ = std::move(f); }
 
 void DbGrid::keepLayout(const std::function<void()> &reset)
 {

@@ -51,6 +51,9 @@ class DbGrid : public QTableView
     // the current row, which shows the selection colours.
     using RowColor = std::function<QColor(const Rows &rows, int sourceRow)>;
     void setRowColor(RowColor f);
+    // Text colour of one cell (source row, field), before the row colour; same rules.
+    using CellColor = std::function<QColor(const Rows &rows, int sourceRow, const QString &field)>;
+    void setCellColor(CellColor f);
 
     void setKeyField(const QString &field) { keyField_ = field; }
     void setRows(const Rows &rows);
