@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "afip/titularcli.h"
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
 #include "cot/cotcli.h"
@@ -66,6 +67,14 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("cot")) {
         AppContext ctx = contexto();
         return comandoCOT(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("titular")) {
+        AppContext ctx = contexto();
+        return comandoTitular(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("certificado")) {
+        AppContext ctx = contexto();
+        return comandoCertificado(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();
