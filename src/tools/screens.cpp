@@ -1,6 +1,10 @@
 // Writes PNG pictures of the main window and its dialogs on a demo data folder made here, so
 // that their look can be checked without the agency's files. Run under Xvfb by
 // scripts/screenshot.sh:  tolvex_screens <output folder>
+#include "afip/titularesstore.h"
+#include "afip/ui/tfcertificadosdigitales.h"
+#include "afip/ui/tfeditaradicionalestitulares.h"
+#include "afip/ui/tftablatitulares.h"
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
 #include "app/ui/aspecto.h"
@@ -12,6 +16,7 @@
 #include "tables/ui/dbgrid.h"
 #include "tables/ui/tcustomdbgrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -151,6 +156,24 @@ int main(int argc, char **argv)
         TFTipoCP tipo(prompts);
         tipo.show();
         fallas += !guardar(&tipo, out + QStringLiteral("tipo_cp.png"));
+    }
+
+    {
+        // The holders table, the additional data and the certificate window of the first holder.
+        TFTablaTitulares tabla(ctx);
+        tabla.show();
+        fallas += !guardar(&tabla, out + QStringLiteral("titulares.png"));
+        TFEditarAdicionalesTitulares adic(ctx);
+        adic.setDatos(QStringLiteral("Establecimiento La Tranquera S.A."), QStringLiteral("20-12345678-6"),
+                      TitularesStore(td.db()).adicionales(1));
+        adic.show();
+        fallas += !guardar(&adic, out + QStringLiteral("titular_adicionales.png"));
+        TFCertificadosDigitales cert(ctx, 1);
+        cert.show();
+        fallas += !guardar(&cert, out + QStringLiteral("certificados.png"));
+        cert.findChild<QAbstractButton *>(QStringLiteral("chkDiag"))->click();
+        cert.findChild<QAbstractButton *>(QStringLiteral("butCheck"))->click();
+        fallas += !guardar(&cert, out + QStringLiteral("certificados_diagnostico.png"));
     }
 
     ctx.prompts = &prompts;

@@ -32,10 +32,10 @@ TFTablaTitulares::TFTablaTitulares(AppContext &ctx, QWidget *parent) : QDialog(p
     dbgTitulares_->setColumns({
         {QStringLiteral("Nombre"), QString(), 220, true, t},
         {QStringLiteral("CUIT"), QString(), 90, true, t},
-        {QStringLiteral("TitularDomicilioReal"), QStringLiteral("Domicilio Real"), 160, true, a},
-        {QStringLiteral("LocalidadDR"), QStringLiteral("Localidad"), 120, true, a},
-        {QStringLiteral("TitularDomicilioLegal"), QStringLiteral("Domicilio Legal"), 160, true, a},
-        {QStringLiteral("LocalidadDL"), QStringLiteral("Localidad"), 120, true, a},
+        {QStringLiteral("TitularDomicilioReal"), QStringLiteral("Domicilio Real"), 140, true, a},
+        {QStringLiteral("LocalidadDR"), QStringLiteral("Localidad"), 110, true, a},
+        {QStringLiteral("TitularDomicilioLegal"), QStringLiteral("Domicilio Legal"), 140, true, a},
+        {QStringLiteral("LocalidadDL"), QStringLiteral("Localidad"), 110, true, a},
         {QStringLiteral("TitularTelefono"), QStringLiteral("Teléfono"), 100, true, a},
         {QStringLiteral("TitularLlavePrivada"), QStringLiteral("Llave privada"), 140, true, c},
     });
@@ -70,7 +70,7 @@ TFTablaTitulares::TFTablaTitulares(AppContext &ctx, QWidget *parent) : QDialog(p
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(dbgTitulares_, 1);
     lay->addLayout(botones);
-    resize(1000, 420);
+    resize(1120, 420);
 
     connect(button2, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [this] { Button2Click(); }); });
     connect(butEditar, &QPushButton::clicked, this,
