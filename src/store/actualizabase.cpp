@@ -374,6 +374,8 @@ void Upgrade::run()
             {"ixCPxArchivoNumeros", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP)"},
             {"ixCPxArchivoCEE", "CPxArchivo (CPxArchivoCEE)"},
             {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
+            // The blank's columns the waybill picker joins, without reading the rows' pictures.
+            {"ixCPxArchivoReporte", "CPxArchivo (CPxArchivoID, CPxArchivoEstado, CPxArchivoNombre1)"},
             {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},
             {"ixCPArchivo", "CP (CPArchivoID)"},
             {"ixCPTitular", "CP (CPTitularID)"},

@@ -8,10 +8,17 @@ namespace
 
 const QString kTodos = QStringLiteral("[Todos]");
 
-QString selectReportes()
+// The blank's row carries its two barcode pictures; when the covering index is there the join
+// reads only the index (the engine would otherwise pick the row by its key).
+QString selectReportes(Db &db)
 {
+    const bool indice = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
+                                                 "name='ixCPxArchivoReporte'")).isValid();
+    // No DISTINCT: CPID is the first column and every join is on a key of one row (the province
+    // joins on its agency code, one per province), so no two rows can be equal; sorting the rows
+    // to find equal ones cost more than the rest of the query on a large book.
     return QStringLiteral(
-        "SELECT DISTINCT CP.CPID, CP.CPNumero, CP.CPFechaCarga AS \"Fecha de carga\", CP.CPCTG AS CTG, "
+        "SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga AS \"Fecha de carga\", CP.CPCTG AS CTG, "
         "Titulares.TitularNombre AS Titular, CP.CPCosecha AS \"Campaña\", Granos.GranoNombre AS \"Grano/Especie\", "
         "Tipos.TipoNombre AS Tipo, CP.CPContrato AS Contrato, Procedencias.ProcedenciaDireccion AS Procedencia, "
         "Localidades.LocalidadNombre AS \"Procedencia Localidad\", Provincias.ProvinciaNombre AS \"Procedencia "
@@ -57,7 +64,9 @@ QString selectReportes()
         "LEFT JOIN Transportistas ON CP.CPTransportistaID=Transportistas.TransportistaID "
         "LEFT JOIN Choferes ON CP.CPChoferID=Choferes.ChoferID "
         "LEFT JOIN Pagadores ON CP.CPPagadorFleteID=Pagadores.PagadorID "
-        "LEFT JOIN CPxArchivo ON CP.CPArchivoID=CPxArchivo.CPxArchivoID ");
+        "LEFT JOIN CPxArchivo ") +
+           (indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString()) +
+           QStringLiteral("ON CP.CPArchivoID=CPxArchivo.CPxArchivoID ");
 }
 
 bool filtra(const QString &t) { return !t.isEmpty() && t != kTodos; }
@@ -66,7 +75,7 @@ bool filtra(const QString &t) { return !t.isEmpty() && t != kTodos; }
 
 Rows consultaReportes(Db &db, const FiltrosReportes &f)
 {
-    QString sql = selectReportes() + QStringLiteral("WHERE CPID is not NULL ");
+    QString sql = selectReportes(db) + QStringLiteral("WHERE CPID is not NULL ");
     Params p;
     if (f.seleccion) {
         sql += QStringLiteral("AND Titulares.TitularNombre=? ");
@@ -94,7 +103,7 @@ Rows consultaReportes(Db &db, const FiltrosReportes &f)
     return db.query(sql, p);
 }
 
-Rows reporteDeCP(Db &db, qint64 cpid) { return db.query(selectReportes() + QStringLiteral("WHERE CP.CPID=?"), {cpid}); }
+Rows reporteDeCP(Db &db, qint64 cpid) { return db.query(selectReportes(db) + QStringLiteral("WHERE CP.CPID=?"), {cpid}); }
 
 QStringList columnasGrillaReportes()
 {

@@ -1,0 +1,156 @@
+// Waybill picker benchmark: a book of 100,000 blanks (each with its two barcode pictures) and
+// 100,000 issued waybills, all of one holder (the picker's worst case: it lists every waybill of
+// the holder). Times opening the picker in selection mode, as "Corregir Carta de Porte" and
+// "Copiar CP" do, until its grid is filled. Prints medians.
+#include "app/appcontext.h"
+#include "app/scriptedprompts.h"
+#include "store/td.h"
+#include "tables/consultareportes.h"
+#include "tables/ui/dbgrid.h"
+#include "tables/ui/tfreportes.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <time.h>
+#include <vector>
+
+using namespace tolvex;
+
+static double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Median wall time and median processor time of the runs: the machine may be shared, and the
+// processor time is what the work itself costs.
+struct Medianas {
+    double pared, cpu;
+};
+
+static Medianas medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> t, c;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer e;
+        e.start();
+        const double c0 = cpuMs();
+        f();
+        c.push_back(cpuMs() - c0);
+        t.push_back(e.nsecsElapsed() / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    std::sort(c.begin(), c.end());
+    return {t[t.size() / 2], c[c.size() / 2]};
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    AppContext ctx;
+    ScriptedPrompts prompts;
+    prompts.answer(true);
+    ctx.prompts = &prompts;
+    ctx.version = Td::VersionPrograma();
+    ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
+    ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir.path());
+    ctx.folders.createMissing();
+    Td td(ctx);
+    if (!td.ConectarBase()) {
+        std::fprintf(stderr, "no se pudo abrir la base\n");
+        return 1;
+    }
+    ctx.td = &td;
+    Db &db = td.db();
+    const int files = 2000, blanks = 50;
+    QElapsedTimer build;
+    build.start();
+    {
+        Transaction t(db);
+        db.exec(QStringLiteral(
+            "INSERT INTO Titulares (TitularNombre, TitularCUIT) VALUES ('Titular Unico', '20-12345678-6')"));
+        for (const char *table :
+             {"Intermediarios (IntermediarioNombre)", "Corredores (CorredorNombre)",
+              "Destinatarios (DestinatarioNombre)", "Transportistas (TransportistaNombre)", "Choferes (ChoferNombre)",
+              "Procedencias (ProcedenciaDireccion)", "LugaresDestino (LugarDestinoNombre)"})
+            for (int i = 0; i < 50; ++i)
+                db.exec(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(QLatin1String(table)),
+                        {QStringLiteral("Nombre %1").arg(i)});
+        Stmt file(db, QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, "
+                                     "ArchivoCPModelo) VALUES (?,?,1,'201707')"));
+        Stmt blank(
+            db,
+            QStringLiteral(
+                "INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, CPxArchivoVENC, "
+                "CPxArchivoProcesada, CPxArchivoEstado, CPxArchivoImgCP, CPxArchivoImgCEE) VALUES (?,?,?,?,1,-1,?,?)"));
+        Stmt cp(
+            db,
+            QStringLiteral(
+                "INSERT INTO CP (CPNumero, CPArchivoID, CPTitularID, CPTitularNombre, CPFechaCarga, CPCTG, CPCosecha, "
+                "CPIntermediarioID, CPCorredorID, CPDestinatarioID, CPTransportistaID, CPChoferID, CPProcedenciaID, "
+                "CPLugarDestinoID, CPGranoID, CPBruto, CPTara, CPNeto, CPTarifa) "
+                "VALUES (?,?,1,'Titular Unico',?,?,'2025/2026',?,?,?,?,?,?,?,1,30000,12000,18000,1500.5)"));
+        // Two pictures per blank (small, to keep the book on disk modest: they are never read).
+        const QByteArray img(1000, 'x');
+        qint64 n = 0;
+        for (int f = 0; f < files; ++f) {
+            file.reset();
+            file.bindAll({QStringLiteral("lote%1.pdf").arg(f), QDate(2020, 1, 1).addDays(f).toString(Qt::ISODate)});
+            file.next();
+            const qint64 fid = db.lastInsertId();
+            for (int b = 0; b < blanks; ++b) {
+                ++n;
+                const QString numero = QStringLiteral("0004%1").arg(n, 8, 10, QLatin1Char('0'));
+                blank.reset();
+                blank.bindAll({fid, numero, QStringLiteral("3%1").arg(n, 13, 10, QLatin1Char('0')),
+                               QStringLiteral("31/12/2027"), img, img});
+                blank.next();
+                const qint64 bid = db.lastInsertId();
+                const int p = int(n % 50) + 1;
+                cp.reset();
+                cp.bindAll({numero, bid, QDate(2025, 1, 1).addDays(int(n % 365)).toString(Qt::ISODate),
+                            QStringLiteral("1%1").arg(n, 7, 10, QLatin1Char('0')), p, p, p, p, p, p, p});
+                cp.next();
+            }
+        }
+        t.commit();
+    }
+    db.exec(QStringLiteral("ANALYZE"));
+    std::printf("datos: %lld blancos, %lld cartas de porte de un titular (%.1f s)\n",
+                db.scalar(QStringLiteral("SELECT count(*) FROM CPxArchivo")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT count(*) FROM CP")).toLongLong(), build.elapsed() / 1000.0);
+
+    int rows = 0;
+    FiltrosReportes fl;
+    fl.seleccion = true;
+    fl.titularSeleccion = QStringLiteral("Titular Unico");
+    const Medianas consulta = medianMs(5, [&] { rows = consultaReportes(db, fl).size(); });
+    std::printf("consulta del selector (%d filas): mediana %.1f ms (procesador %.1f ms)\n", rows, consulta.pared,
+                consulta.cpu);
+    const Rows todas = consultaReportes(db, fl);
+    const Medianas grilla = medianMs(5, [&] {
+        TFReportes dlg(ctx);
+        dlg.grilla()->setRows(todas);
+    });
+    std::printf("grilla con esas filas: mediana %.1f ms (procesador %.1f ms)\n", grilla.pared, grilla.cpu);
+    const Medianas abrir = medianMs(7, [&] {
+        TFReportes dlg(ctx);
+        dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Titular Unico"),
+                          true);
+        dlg.show();
+        QCoreApplication::processEvents();
+        rows = dlg.grilla()->rowCount();
+    });
+    std::printf(
+        "abrir el selector de cartas de porte (%d filas): mediana %.1f ms, procesador %.1f ms (objetivo < 300 ms)\n",
+        rows, abrir.pared, abrir.cpu);
+    return 0;
+}
