@@ -404,6 +404,12 @@ void TestEditor::listaDeNumerosYProductor()
     QVERIFY(f.env.ctx.editor.bProductorNo);
     prod->click();
     QVERIFY(!f.env.ctx.editor.bProductorNo);
+
+    // The setting counts by its digits: written without dashes it still matches.
+    qputenv("TOLVEX_EDITOR_CUITPRODUCTORNO", "30700000007");
+    auto otro = f.editor();
+    qunsetenv("TOLVEX_EDITOR_CUITPRODUCTORNO");
+    QVERIFY(!w<QCheckBox>(otro.get(), "chkProductor")->isHidden());
 }
 
 void TestEditor::eleccionDeParte()
