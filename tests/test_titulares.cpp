@@ -306,6 +306,29 @@ class TestTitulares : public QObject
         QCOMPARE(valor("TitularTelefono", id).toString(), QString(29, QLatin1Char('9')));
     }
 
+    // "Tratamiento de certificados" opens the certificate window on the chosen holder; the key
+    // column shows what it stored once it closes.
+    void certificados()
+    {
+        addTitular(db(), QStringLiteral("AGRO ALFA"), QStringLiteral("20-12345678-6"));
+        addTitular(db(), QStringLiteral("BETA SA"), QStringLiteral("20-30111222-0"));
+        TFTablaTitulares w(env_->ctx);
+        w.show();
+        Guion g;
+        g.pasos << [&](QDialog &d) {
+            QCOMPARE(hijo<QLabel>(&d, "lblTit")->text(), QStringLiteral("20-30111222-0 BETA SA"));
+            env_->prompts.answer(true);
+            env_->prompts.answer(QString());
+            click(&d, "butPK");
+            click(&d, "butSalir");
+        };
+        w.ejecutarDialogo = g.runner();
+        elegirFila(w.grilla(), QStringLiteral("BETA SA"));
+        click(&w, "butCertificados");
+        QCOMPARE(g.captions, QStringList{QStringLiteral("Tratamiento de Certificados Digitales")});
+        QCOMPARE(columnaGrilla(w.grilla(), 7), QStringList({"[Falta Llave Privada]", "[Llave Privada cargada]"}));
+    }
+
     // Deleting a holder takes its waybills, files, blanks and their pictures, and nothing else.
     void eliminar()
     {
