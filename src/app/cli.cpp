@@ -2,6 +2,7 @@
 
 #include "afip/titularcli.h"
 #include "app/appcontext.h"
+#include "app/respaldocli.h"
 #include "app/scriptedprompts.h"
 #include "cot/cotcli.h"
 #include "import/importarcli.h"
@@ -75,6 +76,14 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("certificado")) {
         AppContext ctx = contexto();
         return comandoCertificado(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("respaldo")) {
+        AppContext ctx = contexto();
+        return comandoRespaldo(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("verificar")) {
+        AppContext ctx = contexto();
+        return comandoVerificar(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();
