@@ -1,13 +1,17 @@
 #pragma once
-// The system window. For now it offers the reference tables: the selector cmbTablas and the
-// button butTablas that opens the chosen table's window.
+// The system window: the holders table (butTitulares), the reference tables (cmbTablas,
+// butTablas), backup and restore of the
+// database, the temporary folder, the web-service tracing switch and the about box. Backup and
+// restore logic lives in Respaldo; this window closes and reopens the connection around it.
 #include "tables/ui/tftabla.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 
 namespace tolvex {
@@ -29,16 +33,25 @@ public:
 
     // Told when the holders table changed the holders (the main window reads them again).
     std::function<void()> titularesCambiados;
+    // Reopens the database and refills the main window (TFMain::Conectar when there is one).
+    std::function<bool()> conectar;
 
 public slots:
     void butTablasClick();
     void butTitularesClick();
+    void butGuardarClick();
+    void butRecuperarClick();
+    void butTempClick();
+    void butAcercaClick(bool shift = false);
 
 private:
     AppContext &ctx_;
     QComboBox *cmbTablas_;
     QPushButton *butTablas_;
     QPushButton *butTitulares_;
+    QPushButton *butGuardar_, *butRecuperar_, *butTemp_, *butAcerca_, *butSalir_;
+    QCheckBox *chkTraceWS_;
+    QProgressBar *AbMeter2_;
 };
 
 } // namespace tolvex
