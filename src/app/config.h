@@ -14,6 +14,9 @@ public:
 
     // Settings used in several places, with their defaults.
     QString databasePassword() const { return value(QStringLiteral("Database/Password"), QStringLiteral("Qm7tz905")); }
+    // The maker's update folder (ending in "/") and download page.
+    QString updateUrl() const { return value(QStringLiteral("Actualizaciones/URL"), QStringLiteral("https://www.surcanda.com.ar/tolvex4/")); }
+    QString downloadPage() const { return value(QStringLiteral("Actualizaciones/Descarga"), QStringLiteral("https://www.surcanda.com.ar/tolvex4/descargas.html")); }
     QString makerWebAddress() const { return value(QStringLiteral("General/WebAddress"), QStringLiteral("www.surcanda.com.ar")); }
 
 private:

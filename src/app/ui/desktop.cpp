@@ -50,6 +50,7 @@ int runDesktop(int argc, char **argv)
     runAction(&prompts, [&] { ok = main.FormShow(); });
     if (!ok)
         return 1;
+    main.ComprobarActualizaciones();
     return app.exec();
 }
 

@@ -93,7 +93,12 @@ QString QtPrompts::chooseFolder(const QString &title, const QString &directory)
 
 void QtPrompts::beep() { QApplication::beep(); }
 
-bool QtPrompts::openWithSystem(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool QtPrompts::openWithSystem(const QString &path)
+{
+    // A web address (the download page) opens as it is; anything else is a local file.
+    const bool web = path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+    return QDesktopServices::openUrl(web ? QUrl(path) : QUrl::fromLocalFile(path));
+}
 
 void QtPrompts::setBusy(bool busy)
 {

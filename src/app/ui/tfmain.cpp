@@ -1,6 +1,7 @@
 #include "app/ui/tfmain.h"
 
 #include "afip/tracache.h"
+#include "app/actualizaciones.h"
 #include "app/mainstore.h"
 #include "app/ui/errorreport.h"
 #include "app/ui/tfnuevotitular.h"
@@ -92,12 +93,17 @@ void TFMain::construir()
     addItem(popHelp, "popmnuHelp", QStringLiteral("Sección 6.0 - CTG: tramitación de certificados digitales"));
     popUpdate = new QMenu(this);
     popUpdate->setObjectName(QStringLiteral("popUpdate"));
-    addItem(popUpdate, "mnuDescarga", QStringLiteral("Descargar actualización Tolvex"));
+    mnuDescarga = popUpdate->addAction(QStringLiteral("Descargar actualización Tolvex"));
+    mnuDescarga->setObjectName(QStringLiteral("mnuDescarga"));
+    connect(mnuDescarga, &QAction::triggered, this, [this] { runAction(ctx_.prompts, [&] { mnuDescargaClick(); }); });
     popUpdate->addSeparator();
-    addItem(popUpdate, "mnuNovedades", QStringLiteral("Novedades de las ultimas versiones"));
+    mnuNovedades = popUpdate->addAction(QStringLiteral("Novedades de las ultimas versiones"));
+    mnuNovedades->setObjectName(QStringLiteral("mnuNovedades"));
+    connect(mnuNovedades, &QAction::triggered, this, [this] { runAction(ctx_.prompts, [&] { mnuNovedadesClick(); }); });
     tmrBlink = new QTimer(this);
     tmrBlink->setObjectName(QStringLiteral("tmrBlink"));
     tmrBlink->setInterval(1000);
+    connect(tmrBlink, &QTimer::timeout, this, &TFMain::tmrBlinkTimer);
     v->addWidget(panelBotones);
 
     auto *titulo = new QLabel(QStringLiteral(" Archivos de Cartas de Porte"), central);
@@ -494,6 +500,38 @@ void TFMain::CreaVerCP()
         return;
     ventanas.verCP(dbgArchivos->currentId().toLongLong());
     ActualizarArchivos();
+}
+
+void TFMain::ComprobarActualizaciones()
+{
+    auto *c = new ComprobadorActualizaciones(ctx_.config.updateUrl(), ctx_.version, this);
+    c->setObjectName(QStringLiteral("comprobadorActualizaciones"));
+    connect(c, &ComprobadorActualizaciones::versionDistinta, this, [this](const QString &anunciada) {
+        mnuDescarga->setText(QStringLiteral("Descargar actualización Tolvex (") + anunciada + QLatin1Char(')'));
+        butUpdate->setVisible(true);
+        ubicarBotones();
+        tmrBlink->start();
+    });
+    connect(c, &ComprobadorActualizaciones::novedades, this, [this](const QString &texto, bool disponibles) {
+        novedades_ = texto;
+        mnuNovedades->setEnabled(disponibles);
+    });
+    connect(c, &ComprobadorActualizaciones::finalizado, c, &QObject::deleteLater);
+    c->iniciar();
+}
+
+void TFMain::tmrBlinkTimer()
+{
+    parpadeoRojo_ = !parpadeoRojo_;
+    butUpdate->setStyleSheet(parpadeoRojo_ ? QStringLiteral("QPushButton { color: red; font-weight: bold; }")
+                                           : QStringLiteral("QPushButton { color: black; font-weight: bold; }"));
+}
+
+void TFMain::mnuDescargaClick() { ctx_.prompts->openWithSystem(ctx_.config.downloadPage()); }
+
+void TFMain::mnuNovedadesClick()
+{
+    ctx_.prompts->message(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"), novedades_, Icon::None);
 }
 
 } // namespace tolvex

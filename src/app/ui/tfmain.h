@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -74,6 +75,9 @@ class TFMain : public QMainWindow
     // Start: layout, saved grid layout, caption, Conectar, LeerTRA. False when the database is
     // not open (the window has been closed).
     bool FormShow();
+    // Asks the update server in the background (at the end of the first showing); the button
+    // and the menus change when the answers arrive.
+    void ComprobarActualizaciones();
     bool Conectar();
     void ActualizaTitulares();
     void ActualizarArchivos();
@@ -102,6 +106,9 @@ class TFMain : public QMainWindow
     void butSistemaClick(bool ctrl = false);
     void butEliminarClick();
     void CreaVerCP();
+    void mnuDescargaClick();
+    void mnuNovedadesClick();
+    void tmrBlinkTimer();
 
     void setStatus(const QString &text);
     DbGrid *grilla() const { return dbgArchivos; }
@@ -125,6 +132,9 @@ class TFMain : public QMainWindow
     DbGrid *dbgArchivos;
     QStatusBar *stStatus;
     QTimer *tmrBlink;
+    QAction *mnuDescarga = nullptr, *mnuNovedades = nullptr;
+    QString novedades_; // release notes fetched at start, kept for the run
+    bool parpadeoRojo_ = true;
     bool conectado_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "import/ui/importarcpventana.h"
 #include "app/ui/tfsistema.h"
 #include "cot/ui/abrircot.h"
+#include "app/manual.h"
 
 // Each window of the program that the main window opens is connected here, one assignment per
 // window, when that window exists. Buttons of windows not connected stay disabled.
@@ -21,8 +22,10 @@ void conectarVentanas(TFMain &w)
             w.ActualizaTitulares();
             w.ActualizarArchivos();
         };
+        s.conectar = [&w] { return w.Conectar(); };
         s.exec();
     };
+    w.ventanas.ayuda = [&w](const QString &item) { abrirManual(w.context(), item); };
 }
 
 } // namespace tolvex
