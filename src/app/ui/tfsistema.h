@@ -1,8 +1,8 @@
 #pragma once
 // The system window: the holders table (butTitulares), the reference tables (cmbTablas,
-// butTablas), backup and restore of the
-// database, the temporary folder, the web-service tracing switch and the about box. Backup and
-// restore logic lives in Respaldo; this window closes and reopens the connection around it.
+// butTablas), backup and restore of the database, the temporary folder, the web-service tracing
+// switch and the about box. Backup and restore logic lives in Respaldo; this window closes and
+// reopens the connection around it.
 #include "tables/ui/tftabla.h"
 
 #include <QDialog>
