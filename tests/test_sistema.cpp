@@ -4,12 +4,15 @@
 #include "app/ui/tfsistema.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -76,6 +79,8 @@ class TestSistema : public QObject
     void borrarTemporales();
     void depuracionWS();
     void acercaDe();
+    void registrarTitular_data();
+    void registrarTitular();
 };
 
 void TestSistema::guardarYRecuperar()
@@ -233,6 +238,67 @@ void TestSistema::acercaDe()
     QCOMPARE(hijo<QPushButton>(&v.w, QStringLiteral("butSalir"))->text(), QStringLiteral("Salir"));
     clic(&v.w, "butSalir");
     QVERIFY(!v.w.isVisible());
+}
+
+namespace
+{
+
+// Runs f on the modal dialog with that object name once it is shown.
+void cuandoAparezca(const QString &name, std::function<void(QWidget *)> f)
+{
+    auto *t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, name, f] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name)
+            return;
+        t->stop();
+        t->deleteLater();
+        f(w);
+    });
+    t->start();
+}
+
+} // namespace
+
+void TestSistema::registrarTitular_data()
+{
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("Aceptar") << true;
+    QTest::newRow("Cancelar") << false;
+}
+
+// "Registrar nuevo Titular": the new-holder dialog, then the main window's holder list is told.
+void TestSistema::registrarTitular()
+{
+    QFETCH(bool, acepta);
+    TestEnv env;
+    QVERIFY(env.open());
+    Ventana v(env);
+    int avisos = 0;
+    v.w.titularesCambiados = [&] { ++avisos; };
+    QCOMPARE(hijo<QPushButton>(&v.w, QStringLiteral("butRegistrar"))->text(),
+             QStringLiteral("Registrar nuevo Titular"));
+    cuandoAparezca(QStringLiteral("TFNuevoTitular"), [&](QWidget *dlg) {
+        if (!acepta) {
+            dlg->findChild<QPushButton *>(QStringLiteral("butCancelar"))->click();
+            return;
+        }
+        QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("edtRazonSocial")), QStringLiteral("Acopio Sur"));
+        auto *cuit = dlg->findChild<QLineEdit *>(QStringLiteral("edtCUIT"));
+        cuit->setFocus();
+        cuit->setCursorPosition(0);
+        QTest::keyClicks(cuit, QStringLiteral("20123456786"));
+        cuandoAparezca(QStringLiteral("TFTipoCP"),
+                       [](QWidget *tipo) { tipo->findChild<QPushButton *>(QStringLiteral("butNo"))->click(); });
+        dlg->findChild<QPushButton *>(QStringLiteral("butAceptar"))->click();
+    });
+    clic(&v.w, "butRegistrar");
+    QCOMPARE(titulares(env.db()), acepta ? QStringList{QStringLiteral("Acopio Sur")} : QStringList());
+    QCOMPARE(avisos, acepta ? 1 : 0);
+    if (acepta)
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT TitularCUIT FROM Titulares")).toString(),
+                 QStringLiteral("20-12345678-6"));
 }
 
 QTEST_MAIN(TestSistema)

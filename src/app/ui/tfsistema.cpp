@@ -5,6 +5,7 @@
 #include "app/error.h"
 #include "app/respaldo.h"
 #include "app/ui/errorreport.h"
+#include "app/ui/tfnuevotitular.h"
 #include "afip/ui/tftablatitulares.h"
 #include "store/td.h"
 #include "tables/tablareferencia.h"
@@ -52,7 +53,16 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     connect(butTitulares_, &QPushButton::clicked, this,
             [this] { runAction(ctx_.prompts, [this] { butTitularesClick(); }); });
 
+    auto *butRegistrar = new QPushButton(QStringLiteral("Registrar nuevo Titular"), this);
+    butRegistrar->setObjectName(QStringLiteral("butRegistrar"));
+    connect(butRegistrar, &QPushButton::clicked, this,
+            [this] { runAction(ctx_.prompts, [this] { butRegistrarClick(); }); });
+    auto *tituloTitulares = new QLabel(QStringLiteral("Titulares"), this);
+    tituloTitulares->setFont(bold);
+
     auto *lay = new QVBoxLayout(this);
+    lay->addWidget(tituloTitulares);
+    lay->addWidget(butRegistrar);
     lay->addWidget(butTitulares_);
     lay->addWidget(titulo);
     lay->addWidget(cmbTablas_);
@@ -125,6 +135,13 @@ void TFSistema::butTablasClick()
         return;
     std::unique_ptr<TFTabla> w = crearVentanaTabla(ctx_, tablasReferencia().at(i), this);
     ejecutarDialogo(*w);
+}
+
+void TFSistema::butRegistrarClick()
+{
+    // The main window's holder list follows a stored holder.
+    if (TFNuevoTitular::Registrar(this, ctx_) && titularesCambiados)
+        titularesCambiados();
 }
 
 void TFSistema::butTitularesClick()

@@ -1,5 +1,5 @@
 #pragma once
-// The system window: the holders table (butTitulares), the reference tables (cmbTablas,
+// The system window: a new holder (butRegistrar), the holders table (butTitulares), the reference tables (cmbTablas,
 // butTablas), backup and restore of the database, the temporary folder, the web-service tracing
 // switch and the about box. Backup and restore logic lives in Respaldo; this window closes and
 // reopens the connection around it.
@@ -38,6 +38,7 @@ public:
 
 public slots:
     void butTablasClick();
+    void butRegistrarClick();
     void butTitularesClick();
     void butGuardarClick();
     void butRecuperarClick();
