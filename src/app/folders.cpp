@@ -26,6 +26,17 @@ Folders Folders::under(const QString &programFolder, const QString &dataFolder)
     return f;
 }
 
+QString Folders::carpetaPrograma(const QString &executableFolder)
+{
+    const QDir exe(executableFolder);
+    if (QFile::exists(exe.filePath(QStringLiteral("localidades.mdb"))))
+        return withSlash(QDir::cleanPath(executableFolder));
+    const QString shared = QDir::cleanPath(exe.filePath(QStringLiteral("../share/tolvex")));
+    if (QFile::exists(shared + QStringLiteral("/localidades.mdb")))
+        return withSlash(shared);
+    return withSlash(QDir::cleanPath(executableFolder));
+}
+
 Folders Folders::resolve(const QString &programFolder)
 {
     const QString env = qEnvironmentVariable("TOLVEX_DATA_DIR");

@@ -12,6 +12,9 @@ struct Folders {
     QString temp;     // working files
     QString log;      // error.log and diagnostic files
 
+    // The program folder: the executable's own folder in a build, or ../share/tolvex/ beside it
+    // when installed (the executable in /usr/bin, its read-only files in /usr/share/tolvex/).
+    static QString carpetaPrograma(const QString &executableFolder);
     // Chooses the data folder: TOLVEX_DATA_DIR when set; the program folder when INI/go.ini
     // exists there; otherwise config.ini's [DataFolder] DefaultDir: "local" (or no config.ini)
     // gives the user's data folder + "Tolvex/", any other value the shared folder.

@@ -194,23 +194,24 @@ void Upgrade::run()
     if (!has("Localidades", "LocalidadAFIPID")) { // 7
         if (!QFile::exists(localidades_))
             throw DbError(QStringLiteral("No se encuentra el archivo %1").arg(localidades_));
-        // A database cannot be attached inside a transaction.
-        db_.exec(QStringLiteral("ATTACH DATABASE ? AS loc KEY ''"), {localidades_});
-        try {
-            step([&] {
-                add("Localidades", "LocalidadAFIPID", "LONG");
-                db_.exec(QStringLiteral(
-                    "INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID) "
-                    "SELECT LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID FROM loc.Localidades"));
-            });
-        } catch (...) {
-            try {
-                db_.exec(QStringLiteral("DETACH DATABASE loc"));
-            } catch (...) {
+        // The companion list belongs to the installation: it is read through a connection of its
+        // own that never asks for a write lock, so a user who cannot write it still upgrades.
+        Db loc;
+        loc.openReadOnly(localidades_);
+        step([&] {
+            add("Localidades", "LocalidadAFIPID", "LONG");
+            Stmt in(db_,
+                    QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID) "
+                                   "VALUES (?,?,?)"));
+            Stmt rd(loc,
+                    QStringLiteral("SELECT LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID FROM Localidades"));
+            while (rd.next()) {
+                for (int i = 0; i < 3; ++i)
+                    in.bind(i + 1, rd.value(i));
+                in.next();
+                in.reset();
             }
-            throw;
-        }
-        db_.exec(QStringLiteral("DETACH DATABASE loc"));
+        });
     }
     step([&] { // 8
         if (!has("CP", "CPCTGFechaEmision")) {

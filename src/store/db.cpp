@@ -137,6 +137,27 @@ void Db::open(const QString &path, const QByteArray &key)
     }
 }
 
+void Db::openReadOnly(const QString &path)
+{
+    close();
+    sqlite3 *h = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("sin memoria");
+        sqlite3_close(h);
+        throw DbError(msg);
+    }
+    db_ = h;
+    path_ = path;
+    statements_ = 0;
+    try {
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 void Db::close()
 {
     if (db_) {

@@ -75,6 +75,9 @@ public:
 
     // Opens (or creates) the file with the given key. An empty key opens a plain file.
     void open(const QString &path, const QByteArray &key);
+    // Opens an existing plain file for reading only (files of the installation, which the user
+    // may not be allowed to write).
+    void openReadOnly(const QString &path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }

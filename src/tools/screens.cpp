@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     QtPrompts prompts;
     ctx.prompts = &guion;
     ctx.version = Td::VersionPrograma();
-    const QString prog = QCoreApplication::applicationDirPath();
+    const QString prog = Folders::carpetaPrograma(QCoreApplication::applicationDirPath());
     ctx.config = Config(prog);
     ctx.folders = Folders::under(prog, dir.path());
     ctx.folders.createMissing();

@@ -30,7 +30,7 @@ int runDesktop(int argc, char **argv)
 
     // FormCreate: version and folders.
     ctx.version = Td::VersionPrograma();
-    const QString prog = QCoreApplication::applicationDirPath();
+    const QString prog = Folders::carpetaPrograma(QCoreApplication::applicationDirPath());
     ctx.config = Config(prog);
     ctx.folders = Folders::resolve(prog);
     ctx.folders.createMissing();
