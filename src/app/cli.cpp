@@ -39,10 +39,26 @@ AppContext contexto()
 {
     AppContext ctx;
     ctx.version = Td::VersionPrograma();
-    const QString prog = QCoreApplication::applicationDirPath();
+    const QString prog = Folders::carpetaPrograma(QCoreApplication::applicationDirPath());
     ctx.config = Config(prog);
     ctx.folders = Folders::resolve(prog);
     return ctx;
+}
+
+// One line per verb, in the order README gives them.
+const char *const kUso[] = {
+    "tolvex",
+    "tolvex --version",
+    "tolvex --init",
+    "tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf",
+    "tolvex importar [--titular CUIT] [--si] ARCHIVO.pdf...",
+};
+
+void imprimirUso(std::FILE *out)
+{
+    std::fprintf(out, "Uso:\n");
+    for (const char *linea : kUso)
+        std::fprintf(out, "  %s\n", linea);
 }
 
 } // namespace
@@ -52,6 +68,10 @@ int runCommandLine(const QStringList &args)
     if (args.size() < 2)
         return -1;
     const QString cmd = args.at(1);
+    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h")) {
+        imprimirUso(stdout);
+        return 0;
+    }
     if (cmd == QLatin1String("--version")) {
         std::printf("%s\n", qPrintable(Td::VersionPrograma()));
         return 0;
@@ -89,7 +109,10 @@ int runCommandLine(const QStringList &args)
         AppContext ctx = contexto();
         return comandoImportar(ctx, args.mid(2));
     }
-    return -1;
+    // Anything else is a mistake of the caller: never start the window for it.
+    std::fprintf(stderr, "Verbo u opción desconocida: %s\n", qPrintable(cmd));
+    imprimirUso(stderr);
+    return 2;
 }
 
 } // namespace tolvex
