@@ -2,6 +2,7 @@
 #include "store/actualizabase.h"
 #include "store/jetddl.h"
 #include "support/testenv.h"
+#include "version.h"
 
 #include <QFile>
 #include <QSet>
@@ -70,6 +71,9 @@ private slots:
     void widePlatesLeftAlone();
     void failureMidwayCompletedByNextRun();
     void voidedBlankShowsInView();
+    void everyProvinceGetsItsAgencyCode();
+    void olderFileWithRowsUpgraded();
+    void failingStatementRollsBackItsStep();
 };
 
 void TestSchema::newInstallationHasFullSchema_data()
@@ -293,7 +297,7 @@ void TestSchema::failureMidwayCompletedByNextRun()
     env.ctx.folders.programa = emptyProgram.path() + QLatin1Char('/');
     env.prompts.answer(true);
     QVERIFY(!env.td->ConectarBase());
-    QCOMPARE(env.prompts.shown.last().title, QStringLiteral("Error - Tolvex ADO v4.0.0.1"));
+    QCOMPARE(env.prompts.shown.last().title, QStringLiteral("Error - Tolvex ADO v" TOLVEX_VERSION));
     QCOMPARE(env.prompts.shown.last().text,
              QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación"));
     QCOMPARE(env.prompts.shown.last().icon, Icon::Error);
@@ -328,6 +332,163 @@ void TestSchema::voidedBlankShowsInView()
     const Rows r = db.query(QStringLiteral("SELECT Estado, Titular FROM vCP"));
     QCOMPARE(r.value(0, QStringLiteral("Estado")).toString(), QStringLiteral("Anulada"));
     QCOMPARE(r.value(0, QStringLiteral("Titular")).toString(), QStringLiteral("Agro Uno"));
+}
+
+// The agency's code of every template province, by name (written out here, not taken from the
+// upgrade's own table).
+void TestSchema::everyProvinceGetsItsAgencyCode()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    const QList<QPair<const char *, int>> codes = {{"BUENOS AIRES", 1},
+                                                   {"CORDOBA", 3},
+                                                   {"SANTA FE", 12},
+                                                   {"ENTRE RIOS", 5},
+                                                   {"CORRIENTES", 4},
+                                                   {"LA PAMPA", 21},
+                                                   {"SANTIAGO DEL ESTERO", 13},
+                                                   {"SAN LUIS", 11},
+                                                   {"TUCUMAN", 14},
+                                                   {"FORMOSA", 18},
+                                                   {"CHACO", 16},
+                                                   {"MISIONES", 19},
+                                                   {"SALTA", 9},
+                                                   {"MENDOZA", 7},
+                                                   {"SAN JUAN", 10},
+                                                   {"RIO NEGRO", 22},
+                                                   {"CATAMARCA", 2},
+                                                   {"LA RIOJA", 8},
+                                                   {"JUJUY", 6},
+                                                   {"NEUQUEN", 20},
+                                                   {"SANTA CRUZ", 23},
+                                                   {"CHUBUT", 17},
+                                                   {"TIERRA DEL FUEGO", 24},
+                                                   {"CIUDAD AUTONOMA DE BUENOS AIRES", 0}};
+    for (const auto &c : codes) {
+        const Rows r = env.db().query(QStringLiteral("SELECT ProvinciaAFIPID FROM Provincias WHERE ProvinciaNombre=?"),
+                                      {QLatin1String(c.first)});
+        QVERIFY2(r.size() == 1, c.first);
+        QVERIFY2(!r.rows[0][0].isNull() && r.rows[0][0].toInt() == c.second, c.first);
+    }
+    // Every coded locality joins its province.
+    QCOMPARE(
+        env.db()
+            .scalar(QStringLiteral("SELECT count(*) FROM Localidades WHERE LocalidadAFIPID>0 AND NOT EXISTS (SELECT 1 "
+                                   "FROM Provincias WHERE ProvinciaAFIPID=LocalidadProvinciaID)"))
+            .toInt(),
+        0);
+}
+
+namespace
+{
+
+// An older-generation file with a user's rows: holders with dashed CUITs, localities keyed by
+// ProvinciaID, origins and destinations, and issued waybills (one whose places match nothing).
+struct OlderFileWithRows {
+    qint64 cp1 = -1, cp2 = -1;
+    explicit OlderFileWithRows(TestEnv &env)
+    {
+        crearPlantilla(env.td->rutaBase(), env.ctx.config.databasePassword().toUtf8());
+        Db db;
+        db.open(env.td->rutaBase(), env.ctx.config.databasePassword().toUtf8());
+        db.exec(
+            QStringLiteral("INSERT INTO Titulares (TitularNombre, TitularCUIT) VALUES ('Agro Uno', '20-12345678-6'), "
+                           "('Campo Dos', '30-71234567-1')"));
+        db.exec(
+            QStringLiteral("INSERT INTO Localidades (LocalidadID, LocalidadNombre, LocalidadProvinciaID) VALUES "
+                           "(9001, 'PERGAMINO VIEJO', 1), (9002, 'ROSARIO VIEJO', 3), (9003, 'USHUAIA VIEJO', 23)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Procedencias (ProcedenciaID, ProcedenciaDireccion, ProcedenciaLocalidadID) VALUES "
+            "(1, 'Campo La Loma', 9001), (2, 'Campo sin localidad', 99999)"));
+        db.exec(
+            QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoID, LugarDestinoNombre, LugarDestinoLocalidadID) "
+                           "VALUES (1, 'Puerto Norte', 9002), (2, 'Puerto Sur', 9003)"));
+        db.exec(QStringLiteral("INSERT INTO Granos (GranoID, GranoNombre) VALUES (500, 'Soja de antes')"));
+        db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPTitularID, CPProcedenciaID, CPLugarDestinoID, CPGranoID, "
+                               "CPCamionID) VALUES ('000011111111', 1, 1, 1, 500, 'ABC123')"));
+        cp1 = db.lastInsertId();
+        db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPTitularID, CPProcedenciaID, CPLugarDestinoID, CPGranoID, "
+                               "CPCamionID) VALUES ('000011111112', 2, 2, 2, 777, 'XYZ789')"));
+        cp2 = db.lastInsertId();
+    }
+};
+
+} // namespace
+
+// The steps that move data (4 and 13: holders' serials, 5: locality keys, 15: plates, 25: the
+// seven copies on issued waybills) run on rows, not only on an empty template.
+void TestSchema::olderFileWithRowsUpgraded()
+{
+    TestEnv env;
+    const OlderFileWithRows old(env);
+    QVERIFY(env.open());
+    Db &db = env.db();
+
+    const Rows t =
+        db.query(QStringLiteral("SELECT TitularNombre, TitularCN, TitularSerial FROM Titulares ORDER BY TitularID"));
+    QCOMPARE(t.rows, (QVector<QVariantList>{
+                         {QStringLiteral("Agro Uno"), QStringLiteral("Agro Uno"), QStringLiteral("20123456786")},
+                         {QStringLiteral("Campo Dos"), QStringLiteral("Campo Dos"), QStringLiteral("30712345671")}}));
+    const Rows l = db.query(QStringLiteral(
+        "SELECT LocalidadID, LocalidadProvinciaID FROM Localidades WHERE LocalidadID BETWEEN 9001 AND 9003 "
+        "ORDER BY LocalidadID"));
+    QCOMPARE(l.rows, (QVector<QVariantList>{{9001, 1}, {9002, 12}, {9003, 24}}));
+
+    const char *cols =
+        "CPProcedenciaLocalidad, CPProcedenciaProvincia, CPLugarDestinoLocalidad, CPLugarDestinoProvincia, "
+        "CPTitularNombre, CPTitularCUIT, CPGranoNombre, CPCamionID";
+    const Rows r1 = db.query(QStringLiteral("SELECT %1 FROM CP WHERE CPID=?").arg(QLatin1String(cols)), {old.cp1});
+    QCOMPARE(r1.rows.value(0), (QVariantList{QStringLiteral("PERGAMINO VIEJO"), QStringLiteral("BUENOS AIRES"),
+                                             QStringLiteral("ROSARIO VIEJO"), QStringLiteral("SANTA FE"),
+                                             QStringLiteral("Agro Uno"), QStringLiteral("20-12345678-6"),
+                                             QStringLiteral("Soja de antes"), QStringLiteral("ABC123")}));
+    // An origin without a locality and an unknown grain leave their copies empty; the rest is copied.
+    const Rows r2 = db.query(QStringLiteral("SELECT %1 FROM CP WHERE CPID=?").arg(QLatin1String(cols)), {old.cp2});
+    QCOMPARE(r2.rows.value(0), (QVariantList{QVariant(), QVariant(), QStringLiteral("USHUAIA VIEJO"),
+                                             QStringLiteral("TIERRA DEL FUEGO"), QStringLiteral("Campo Dos"),
+                                             QStringLiteral("30-71234567-1"), QVariant(), QStringLiteral("XYZ789")}));
+    QCOMPARE(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID")), QStringLiteral("TEXT(10)"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT \"Procedencia Provincia\" FROM vCP WHERE CPID=?"), {old.cp1}).toString(),
+             QStringLiteral("BUENOS AIRES"));
+}
+
+// A statement that fails inside a step after the step has changed something: the whole step is
+// undone (the plates' table rebuild here, which first drops the view), the version stays unwritten,
+// and a run after the cause is gone completes with every row.
+void TestSchema::failingStatementRollsBackItsStep()
+{
+    TestEnv env;
+    const OlderFileWithRows old(env);
+    const QByteArray key = env.ctx.config.databasePassword().toUtf8();
+    {
+        Db db;
+        db.open(env.td->rutaBase(), key);
+        db.exec(QStringLiteral("CREATE VIEW vCP AS SELECT CPID FROM CP"));
+        db.exec(QStringLiteral("CREATE TABLE CP_nuevo (x INTEGER)")); // the rebuild's name, taken
+    }
+    env.prompts.answer(true);
+    QVERIFY(!env.td->ConectarBase());
+    {
+        Db db;
+        db.open(env.td->rutaBase(), key);
+        QCOMPARE(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID")), QStringLiteral("TEXT(6)"));
+        QVERIFY(db.tableExists(QStringLiteral("vCP"))); // dropped by the failed step, back again
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CP")).toInt(), 2);
+        QVERIFY(db.scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString() !=
+                QLatin1String(kVersionEsquema));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TitularSerial FROM Titulares WHERE TitularID=1")).toString(),
+                 QStringLiteral("20123456786")); // the steps before it stay
+        db.exec(QStringLiteral("DROP TABLE CP_nuevo"));
+    }
+    env.prompts.clear();
+    QVERIFY(env.td->ConectarBase());
+    QCOMPARE(env.prompts.shown.size(), 0);
+    Db &db = env.db();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(), QLatin1String(kVersionEsquema));
+    QCOMPARE(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID")), QStringLiteral("TEXT(10)"));
+    QCOMPARE(db.query(QStringLiteral("SELECT CPNumero, CPCamionID FROM CP ORDER BY CPID")).rows,
+             (QVector<QVariantList>{{QStringLiteral("000011111111"), QStringLiteral("ABC123")},
+                                    {QStringLiteral("000011111112"), QStringLiteral("XYZ789")}}));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -71,6 +71,10 @@ private slots:
     void shortNameAndFileRemoval();
     void dataFolderRules();
     void commandLineInit();
+    void emptyKeyRefused();
+    void keyWithCommaReadWhole();
+    void notATolvexFileIsNoOlderVersion_data();
+    void notATolvexFileIsNoOlderVersion();
 };
 
 void TestStore::firstStartCreatesFromTemplate()
@@ -415,6 +419,93 @@ void TestStore::commandLineInit()
     proc.start(exe, {QStringLiteral("--version")});
     QVERIFY(proc.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(proc.readAllStandardOutput()).trimmed(), QStringLiteral(TOLVEX_VERSION));
+}
+
+// An empty key (a script expanding an unset variable) never yields a database in clear: nothing
+// is created, the user is told why.
+void TestStore::emptyKeyRefused()
+{
+    TestEnv env;
+    qputenv("TOLVEX_DATABASE_PASSWORD", "");
+    const bool ok = env.td->ConectarBase();
+    qunsetenv("TOLVEX_DATABASE_PASSWORD");
+    QVERIFY(!ok);
+    QVERIFY(!env.td->db().isOpen());
+    QCOMPARE(
+        env.prompts.texts(),
+        QStringList{QStringLiteral("La clave de la base de datos está vacía (Database/Password). No se abre ni se crea "
+                                   "una base de datos sin clave, por favor verifique la configuración")});
+    QCOMPARE(env.prompts.shown[0].icon, Icon::Error);
+    QCOMPARE(QDir(env.ctx.folders.adodb).entryList(QDir::Files), QStringList());
+    QVERIFY_THROWS_EXCEPTION(Error, crearPlantilla(env.td->rutaPlantilla(), QByteArray()));
+    QVERIFY(!QFile::exists(env.td->rutaPlantilla()));
+
+    // The same from the command line: the message on standard error, exit 1, no file.
+    QTemporaryDir data;
+    QProcess proc;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("TOLVEX_DATA_DIR"), data.path());
+    e.insert(QStringLiteral("TOLVEX_DATABASE_PASSWORD"), QString());
+    proc.setProcessEnvironment(e);
+    proc.start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"), {QStringLiteral("--init")});
+    QVERIFY(proc.waitForFinished(60000));
+    QCOMPARE(proc.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(proc.readAllStandardError())
+                .contains(QStringLiteral("La clave de la base de datos está vacía")));
+    QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("ADODB/tolvex4.mdb"))));
+    QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("ADODB/cp.mdb"))));
+}
+
+// The INI reader would split an unquoted comma into a list; the key is read whole.
+void TestStore::keyWithCommaReadWhole()
+{
+    QTemporaryDir prog;
+    QFile ini(prog.filePath(QStringLiteral("config.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nPassword=clave,con,comas\n");
+    ini.close();
+    qunsetenv("TOLVEX_DATABASE_PASSWORD");
+    QCOMPARE(Config(prog.path()).databasePassword(), QStringLiteral("clave,con,comas"));
+}
+
+// A file that is not a Tolvex database of any generation is a connection problem: no upgrade
+// question, and the earlier backup (perhaps the last good copy) is not overwritten.
+void TestStore::notATolvexFileIsNoOlderVersion_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("0 bytes") << 0;
+    QTest::newRow("another program's SQLite file") << 1;
+    QTest::newRow("encrypted with the key, no Titulares") << 2;
+}
+
+void TestStore::notATolvexFileIsNoOlderVersion()
+{
+    QFETCH(int, kind);
+    TestEnv env;
+    QDir().mkpath(env.ctx.folders.adodb);
+    const QString base = env.td->rutaBase();
+    if (kind == 0) {
+        QFile f(base);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        Db other;
+        other.open(base, kind == 1 ? QByteArray() : env.ctx.config.databasePassword().toUtf8());
+        other.exec(QStringLiteral("CREATE TABLE Clientes (Nombre TEXT)"));
+    }
+    QFile bak(base + QStringLiteral(".bak"));
+    QVERIFY(bak.open(QIODevice::WriteOnly));
+    bak.write("la última copia buena");
+    bak.close();
+    const QByteArray before = readAll(base);
+
+    env.prompts.answer(true); // would consent to an upgrade, were one asked
+    QVERIFY(!env.td->ConectarBase());
+    QCOMPARE(env.prompts.texts(),
+             QStringList{QStringLiteral(
+                 "Hay problemas para conectarse a la base de datos, por favor verifique la instalación")});
+    QCOMPARE(readAll(base + QStringLiteral(".bak")), QByteArray("la última copia buena"));
+    QCOMPARE(readAll(base), before);
+    QVERIFY(!QFile::exists(env.td->rutaPlantilla() + QStringLiteral(".bak")));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

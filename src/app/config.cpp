@@ -17,8 +17,11 @@ QString Config::value(const QString &key, const QString &defaultValue) const
         const QString ini = QDir(programFolder_).filePath(QStringLiteral("config.ini"));
         if (QFile::exists(ini)) {
             QSettings s(ini, QSettings::IniFormat);
-            if (s.contains(key))
-                return s.value(key).toString();
+            if (s.contains(key)) {
+                // The INI reader splits an unquoted comma into a list: give the text back whole.
+                const QVariant v = s.value(key);
+                return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+            }
         }
     }
     return defaultValue;

@@ -35,6 +35,8 @@ void appendLatin1(const QString &path, const QString &text, bool append)
 
 void crearPlantilla(const QString &path, const QByteArray &key)
 {
+    if (key.isEmpty())
+        throw Error(QStringLiteral("La clave de la base de datos está vacía"));
     initStoreResources();
     QFile sql(QStringLiteral(":/store/plantilla.sql"));
     if (!sql.open(QIODevice::ReadOnly))
@@ -62,6 +64,19 @@ bool Td::ConectarBase()
 {
     Prompts &p = *ctx_.prompts;
     const QByteArray key = ctx_.config.databasePassword().toUtf8();
+    if (key.isEmpty()) {
+        // Never a database in clear: without a key nothing is created or opened.
+        try {
+            GuardaLog(QStringLiteral("La clave de la base de datos (Database/Password) está vacía"));
+        } catch (...) {
+        }
+        p.message(
+            QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
+            QStringLiteral("La clave de la base de datos está vacía (Database/Password). No se abre ni se crea una "
+                           "base de datos sin clave, por favor verifique la configuración"),
+            Icon::Error);
+        return false;
+    }
     try {
         if (!QFile::exists(rutaBase())) {
             // The template is part of the installation; a missing one is laid down anew.
@@ -94,6 +109,10 @@ bool Td::ConectarBase()
 
 bool Td::ConfirmaActualizacion()
 {
+    // A file without the holders' table is no Tolvex database of any generation (an empty file,
+    // another program's): a connection problem, never an upgrade that overwrites the backups.
+    if (!db_.tableExists(QStringLiteral("Titulares")))
+        throw DbError(QStringLiteral("%1 no es una base de datos de Tolvex").arg(rutaBase()));
     if (db_.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularLlavePrivada")))
         return true;
     if (!ctx_.prompts->askYesNo(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
