@@ -3,6 +3,7 @@
 // quality and rate rules, and the refusals that leave the store untouched.
 #include "support/testenv.h"
 
+#include "app/scriptedprompts.h"
 #include "waybill/grabarcp.h"
 
 #include <QLocale>
@@ -25,11 +26,14 @@ struct Fixture {
         Db &db = env.db();
         titular = addTitular(db, QStringLiteral("Agro Sur SA"), QStringLiteral("30-70000000-7"));
         env.ctx.nTitular = titular;
-        db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoCP, CPxArchivoProcesada, CPxArchivoEstado) VALUES "
-                               "('000012345678', 0, -1)"));
+        // Blank ids unlike the waybill ids to come: marking the wrong row shows.
+        db.exec(
+            QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoID, CPxArchivoCP, CPxArchivoProcesada, CPxArchivoEstado) "
+                           "VALUES (41, '000012345678', 0, -1)"));
         blanco = db.lastInsertId();
-        db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoCP, CPxArchivoProcesada, CPxArchivoEstado) VALUES "
-                               "('000012345679', 0, -1)"));
+        db.exec(
+            QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoID, CPxArchivoCP, CPxArchivoProcesada, CPxArchivoEstado) "
+                           "VALUES (42, '000012345679', 0, -1)"));
         blanco2 = db.lastInsertId();
         for (const DefParte &p : defPartes()) {
             if (p.parte == Parte::CorredorVendedor)
@@ -74,7 +78,7 @@ struct Fixture {
         v.destinoKey = puerto;
         v.cmbDireccionDestinoQ = v.memDestino = QStringLiteral("Puerto Quequen");
         v.edtLocalidadDestino = QStringLiteral("QUEQUEN");
-        v.edtProvinciaDestino = QStringLiteral("BUENOS AIRES");
+        v.edtProvinciaDestino = QStringLiteral("SANTA FE"); // not the origin's: a swapped box shows
         v.cmbPagador = QStringLiteral("Paga Todo");
         v.edtCamion = QStringLiteral("AB123CD");
         v.edtAcoplado = QStringLiteral("ABC123");
@@ -127,6 +131,7 @@ class TestGrabarCP : public QObject
     void tarifaIlegibleSeRechazaSinEscribir();
     void filaBorrada();
     void filaYMarcaEnUnaTransaccion();
+    void blancoUsadoMientrasTanto();
 };
 
 void TestGrabarCP::nuevaCompleta()
@@ -174,6 +179,7 @@ void TestGrabarCP::nuevaCompleta()
     QCOMPARE(r.value("CPProcedenciaProvincia").toString(), QStringLiteral("BUENOS AIRES"));
     QCOMPARE(r.value("CPLugarDestinoID").toLongLong(), f.puerto);
     QCOMPARE(r.value("CPLugarDestinoLocalidad").toString(), QStringLiteral("QUEQUEN"));
+    QCOMPARE(r.value("CPLugarDestinoProvincia").toString(), QStringLiteral("SANTA FE"));
     QCOMPARE(r.value("CPTitularNombre").toString(), QStringLiteral("Agro Sur SA"));
     QCOMPARE(r.value("CPTitularCUIT").toString(), QStringLiteral("30-70000000-7"));
     QCOMPARE(r.value("CPGranoNombre").toString(), QStringLiteral("Soja"));
@@ -346,16 +352,59 @@ void TestGrabarCP::filaYMarcaEnUnaTransaccion()
 {
     Fixture f;
     Db &db = f.env.db();
-    // The blank's mark fails after the waybill row was written: neither stays.
-    db.exec(QStringLiteral(
-        "CREATE TRIGGER falla BEFORE UPDATE ON CPxArchivo BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+    // The waybill row fails after its blank was claimed: neither stays.
+    db.exec(QStringLiteral("CREATE TRIGGER falla AFTER INSERT ON CP BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
     QVERIFY_THROWS_EXCEPTION(DbError, GrabarCP(db, f.env.prompts, f.env.ctx.editor, f.completo()));
     QCOMPARE(f.filasCP(), 0);
+    QVERIFY(!f.usado(f.blanco));
     QCOMPARE(f.env.ctx.editor.nCPActual, -1);
     db.exec(QStringLiteral("DROP TRIGGER falla"));
     QVERIFY(GrabarCP(db, f.env.prompts, f.env.ctx.editor, f.completo()));
     QCOMPARE(f.filasCP(), 1);
     QVERIFY(f.usado(f.blanco));
+}
+
+// Two clerks on one file (two connections, as two windows or two users of the shared folder),
+// both with the editor open on the same blank: the second to store is told and stores nothing.
+void TestGrabarCP::blancoUsadoMientrasTanto()
+{
+    Fixture f;
+    Db &a = f.env.db();
+    a.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPTitularID) VALUES ('cp.pdf', ?)"),
+           {f.titular});
+    a.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoArchivoCPID=?"), {a.lastInsertId()});
+    Db b;
+    b.open(f.env.td->rutaBase(), f.env.ctx.config.databasePassword().toUtf8());
+    ScriptedPrompts promptsB;
+    EditorState editorB;
+
+    QVERIFY(GrabarCP(b, promptsB, editorB, f.completo()));
+    QVERIFY(!GrabarCP(a, f.env.prompts, f.env.ctx.editor, f.completo()));
+    QCOMPARE(
+        f.env.prompts.texts(),
+        QStringList{QStringLiteral("La Carta de Porte 000012345678 fue utilizada mientras tanto por otro usuario. La "
+                                   "Carta de Porte no se ha guardado. La próxima disponible es la 000012345679.")});
+    QCOMPARE(f.env.prompts.shown[0].title, QStringLiteral("Atención"));
+    QCOMPARE(f.env.prompts.shown[0].icon, Icon::Warning);
+    QCOMPARE(f.env.ctx.editor.nCPActual, -1);
+    QCOMPARE(a.scalar(QStringLiteral("SELECT count(*) FROM CP WHERE CPNumero='000012345678'")).toInt(), 1);
+    QCOMPARE(f.filasCP(), 1);
+
+    // The next blank goes the same way, and then none is left.
+    ValoresCP v = f.completo();
+    v.cmbCPNumero = QStringLiteral("000012345679");
+    v.cpxArchivoID = f.blanco2;
+    editorB.nCPActual = -1;
+    QVERIFY(GrabarCP(b, promptsB, editorB, v));
+    f.env.prompts.clear();
+    QVERIFY(!GrabarCP(a, f.env.prompts, f.env.ctx.editor, v));
+    QCOMPARE(
+        f.env.prompts.texts(),
+        QStringList{QStringLiteral("La Carta de Porte 000012345679 fue utilizada mientras tanto por otro usuario. La "
+                                   "Carta de Porte no se ha guardado. No quedan Cartas de Porte disponibles en ese "
+                                   "archivo.")});
+    QCOMPARE(f.filasCP(), 2);
+    QVERIFY(promptsB.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGrabarCP)

@@ -147,6 +147,28 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
     Transaction tx(db);
     qint64 id = st.nCPActual;
     if (id == -1) {
+        // The blank is claimed only while still unused: two clerks issuing from one file at once
+        // never store two waybills on it.
+        if (db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoProcesada=1 WHERE CPxArchivoID=? AND "
+                                   "IFNULL(CPxArchivoProcesada,0)=0"),
+                    {v.cpxArchivoID}) != 1) {
+            const QString usada =
+                db.scalar(QStringLiteral("SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoID=?"), {v.cpxArchivoID})
+                    .toString();
+            const QVariant proxima = db.scalar(
+                QStringLiteral("SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoArchivoCPID=(SELECT "
+                               "CPxArchivoArchivoCPID FROM CPxArchivo WHERE CPxArchivoID=?) AND "
+                               "IFNULL(CPxArchivoProcesada,0)=0 AND CPxArchivoEstado=-1 ORDER BY CPxArchivoID LIMIT 1"),
+                {v.cpxArchivoID});
+            QString texto =
+                QStringLiteral("La Carta de Porte %1 fue utilizada mientras tanto por otro usuario. La Carta "
+                               "de Porte no se ha guardado.")
+                    .arg(usada.isEmpty() ? v.cmbCPNumero : usada);
+            texto += proxima.isValid() ? QStringLiteral(" La próxima disponible es la %1.").arg(proxima.toString())
+                                       : QStringLiteral(" No quedan Cartas de Porte disponibles en ese archivo.");
+            prompts.message(QStringLiteral("Atención"), texto, Icon::Warning);
+            return false;
+        }
         QStringList marks;
         for (int i = 0; i < names.size(); ++i)
             marks.append(QStringLiteral("?"));
@@ -166,8 +188,8 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
             sets.append(n + QStringLiteral("=?"));
         params.append(id);
         db.exec(QStringLiteral("UPDATE CP SET %1 WHERE CPID=?").arg(sets.join(QLatin1Char(','))), params);
+        db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoProcesada=1 WHERE CPxArchivoID=?"), {v.cpxArchivoID});
     }
-    db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoProcesada=1 WHERE CPxArchivoID=?"), {v.cpxArchivoID});
     tx.commit();
     st.nCPActual = id;
     return true;

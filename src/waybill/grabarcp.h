@@ -17,8 +17,9 @@ QString valoresInvalidosCP(const ValoresCP &v);
 
 // Stores the waybill: a new row while st.nCPActual is -1, otherwise the row st.nCPActual; sets
 // st.nCPActual to the row's CPID and marks the blank v.cpxArchivoID used, all in one
-// transaction. Returns false, after telling the user, when a rate or number cannot be read
-// (nothing written) or when the row to update is gone (nothing written).
+// transaction. Returns false, after telling the user, when a rate or number cannot be read,
+// when the row to update is gone, or when a new waybill's blank was used meanwhile (by another
+// window or another user of the same file); nothing is written then.
 bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v);
 
 } // namespace tolvex
