@@ -34,7 +34,7 @@ const QString kFinal = QStringLiteral("Importación del archivo %1 finalizada.")
 const QString kFallo =
     QStringLiteral("No se pudo importar el archivo %1: %2. No se guardó ninguna Carta de Porte de ese archivo.");
 
-enum class Archivo { Generado, NoPdf, Truncado, Cifrado, NoExiste };
+enum class Archivo { Generado, NoPdf, Truncado, ConClavePropietario, ConClaveUsuario, NoExiste };
 
 // The pixels as grey levels, row by row (metadata such as a PNG's page offset left aside).
 QByteArray gris(const QImage &i)
@@ -83,11 +83,18 @@ struct Fixture {
         return env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
     }
     QStringList temp() const { return QDir(env.ctx.folders.temp).entryList(QDir::Files | QDir::NoDotAndDotDot); }
-    void ensuciarTemp() const
+    // The access-ticket cache that lives in TEMP: an import must leave it alone.
+    static QByteArray ticketGuardado() { return QByteArrayLiteral("[20123456786]\r\ntoken=abc\r\n"); }
+    void ponerTicket() const
     {
-        QFile f(env.ctx.folders.temp + QStringLiteral("datos.txt"));
+        QFile f(env.ctx.folders.temp + QStringLiteral("tra.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("de una importación anterior");
+        f.write(ticketGuardado());
+    }
+    QByteArray ticket() const
+    {
+        QFile f(env.ctx.folders.temp + QStringLiteral("tra.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -115,6 +122,7 @@ class TestImport : public QObject
         fx->env.db().exec(QStringLiteral("UPDATE Estado SET EstadoTitular = ?"), {kTitular});
         fx->env.prompts.clear();
         fx->estados.clear();
+        Td::BorrarArchivos(fx->env.ctx.folders.temp, QStringLiteral("*"), false);
     }
 
     // Every fixture through the whole procedure: the messages, the rows, the strips and TEMP.
@@ -234,10 +242,22 @@ class TestImport : public QObject
             << QStringList{kFallo.arg(QStringLiteral("%1"), QStringLiteral("el archivo no existe"))} << Icon::Error << 0
             << ""
             << "";
-        QTest::newRow("PDF cifrado") << int(Archivo::Cifrado) << base
-                                     << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoCifrado())}
-                                     << Icon::Error << 0 << ""
-                                     << "";
+        // A crafted picture far larger than any barcode is refused before it is decoded.
+        QTest::newRow("imagen enorme") << gen << con([](BlankPdf &p) { p.imagenDeclarada = QSize(60000, 60000); })
+                                       << QStringList{kFallo.arg(
+                                              QStringLiteral("%1"),
+                                              QStringLiteral("la imagen 1 de la página 1 es demasiado grande "
+                                                             "para ser un código de barras (60000 x 60000 "
+                                                             "puntos)"))}
+                                       << Icon::Error << 0 << ""
+                                       << "";
+        // A "do not modify" protection opens without a password, as the agency's tools read it.
+        QTest::newRow("PDF con clave de propietario solamente")
+            << int(Archivo::ConClavePropietario) << base << ok << Icon::Information << 2 << r201707 << "123456";
+        QTest::newRow("PDF que pide contraseña para abrirse")
+            << int(Archivo::ConClaveUsuario) << base
+            << QStringList{kFallo.arg(QStringLiteral("%1"), LectorPdf::motivoCifrado())} << Icon::Error << 0 << ""
+            << "";
     }
 
     void importar()
@@ -272,14 +292,17 @@ class TestImport : public QObject
         case Archivo::NoExiste:
             QVERIFY(QFile::remove(ruta));
             break;
-        case Archivo::Cifrado: {
-            const QString plano = ruta;
-            ruta = f.ruta(QStringLiteral("cifrado.pdf"));
-            QVERIFY(cifrarPdf(plano, ruta));
+        case Archivo::ConClavePropietario:
+        case Archivo::ConClaveUsuario: {
+            const QString cifrado = f.ruta(QStringLiteral("cifrado.pdf"));
+            QFile::remove(cifrado);
+            QVERIFY(cifrarPdf(ruta, cifrado, Archivo(archivo) == Archivo::ConClaveUsuario ? "usuario" : ""));
+            QVERIFY(QFile::remove(ruta));
+            QVERIFY(QFile::rename(cifrado, ruta));
             break;
         }
         }
-        f.ensuciarTemp();
+        f.ponerTicket();
         f.env.prompts.answer(true); // the confirmation
 
         const auto r = f.importar({ruta});
@@ -293,7 +316,8 @@ class TestImport : public QObject
                  icono == Icon::Error ? QStringLiteral("Error") : QStringLiteral("Atención"));
         QCOMPARE(r, filas ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Detenido);
         QCOMPARE(f.env.prompts.busyDepth, 0);
-        QCOMPARE(f.temp(), QStringList());
+        QCOMPARE(f.temp(), QStringList{QStringLiteral("tra.ini")});
+        QCOMPARE(f.ticket(), Fixture::ticketGuardado());
         QCOMPARE(f.estados.value(0), QStringLiteral("Importando %1 - Extrayendo datos...").arg(ruta));
         QCOMPARE(f.estados.last(), QString());
         QCOMPARE(f.cuenta("ArchivosCP"), filas ? 1 : 0);
@@ -416,7 +440,7 @@ class TestImport : public QObject
         f.env.prompts.answer(true);
         QCOMPARE(f.importar({ruta}), ImportarCP::Resultado::Completo);
         f.env.prompts.clear();
-        f.ensuciarTemp();
+        f.ponerTicket();
 
         f.env.prompts.answer(true);
         f.env.prompts.answer(continuar);
@@ -428,7 +452,8 @@ class TestImport : public QObject
         QCOMPARE(r, continuar ? ImportarCP::Resultado::Completo : ImportarCP::Resultado::Cancelado);
         QCOMPARE(f.cuenta("ArchivosCP"), continuar ? 2 : 1);
         QCOMPARE(f.cuenta("CPxArchivo"), continuar ? 4 : 2);
-        QCOMPARE(f.temp(), QStringList());
+        QCOMPARE(f.temp(), QStringList{QStringLiteral("tra.ini")});
+        QCOMPARE(f.ticket(), Fixture::ticketGuardado());
     }
 
     // Several files: one question, files before a stop stay, the stop ends the rest.
@@ -455,6 +480,25 @@ class TestImport : public QObject
                  QStringList({QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?"),
                               QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?")}));
         QCOMPARE(f.cuenta("ArchivosCP"), 2); // c.pdf stored; the duplicate a.pdf refused by default No
+    }
+
+    // Several files, all good: one question, every file stored, the closing message for a batch.
+    void variosArchivosCompletos()
+    {
+        Fixture &f = *fx;
+        BlankPdf a, b;
+        b.ceeBase = QStringLiteral("7888888888");
+        b.primerNumero = 22345678;
+        const QStringList rutas{f.escribir(a, QStringLiteral("a.pdf")), f.escribir(b, QStringLiteral("b.pdf"))};
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar(rutas), ImportarCP::Resultado::Completo);
+        QCOMPARE(f.env.prompts.texts(),
+                 QStringList({QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?"),
+                              QStringLiteral("Importación de archivos finalizada.")}));
+        QCOMPARE(f.env.prompts.shown.last().icon, Icon::Information);
+        QCOMPARE(f.env.db().query(QStringLiteral("SELECT ArchivoCPNombre FROM ArchivosCP ORDER BY ArchivoCPID")).rows,
+                 QVector<QVariantList>({{QStringLiteral("a.pdf")}, {QStringLiteral("b.pdf")}}));
+        QCOMPARE(f.cuenta("CPxArchivo"), 2);
     }
 
     void antesDeImportar()

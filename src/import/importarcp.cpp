@@ -131,7 +131,8 @@ void ImportarCP::limpiar()
     estado(QString());
     if (alCambiarArchivos)
         alCambiarArchivos();
-    Td::BorrarArchivos(ctx_.folders.temp, QStringLiteral("*"), false);
+    // The file is read in memory: the import leaves no working files in TEMP, and the others
+    // there (the access tickets' tra.ini among them) are not its own to remove.
 }
 
 ImportarCP::Resultado ImportarCP::importar(const TitularActual &titular, QStringList archivos)

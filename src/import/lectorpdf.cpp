@@ -12,6 +12,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/FileInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -213,6 +214,27 @@ QString nombreImagen(int n, int pagina)
     return QStringLiteral("la imagen %1 de la página %2").arg(n + 1).arg(pagina);
 }
 
+// The largest picture taken for a barcode image: the agency's are a few hundred pixels wide. A
+// larger one (a crafted file) is refused before anything of it is decoded.
+constexpr qint64 kPixelesMaximos = 4000 * 1000;
+
+// Keeps the first bytes of a decoded stream, up to what the picture needs, and lets the rest go
+// by: a stream that inflates far beyond its picture never fills memory.
+class Primeros : public Pipeline
+{
+  public:
+    explicit Primeros(size_t limite) : Pipeline("primeros", nullptr), limite_(limite) { datos.reserve(limite); }
+    void write(unsigned char const *d, size_t n) override
+    {
+        datos.insert(datos.end(), d, d + std::min(n, limite_ - datos.size()));
+    }
+    void finish() override {}
+    std::vector<unsigned char> datos;
+
+  private:
+    size_t limite_;
+};
+
 // A 1-bit image (mask or one grey component) as printed: black where it paints dark.
 QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
 {
@@ -222,6 +244,11 @@ QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
         wObj.getIntValue() > 100000 || hObj.getIntValue() > 100000)
         throw Error(QStringLiteral("%1 no tiene medidas válidas").arg(nombreImagen(n, pagina)));
     const int w = int(wObj.getIntValue()), h = int(hObj.getIntValue());
+    if (qint64(w) * h > kPixelesMaximos)
+        throw Error(QStringLiteral("%1 es demasiado grande para ser un código de barras (%2 x %3 puntos)")
+                        .arg(nombreImagen(n, pagina))
+                        .arg(w)
+                        .arg(h));
     QPDFObjectHandle mask = dict.getKey("/ImageMask");
     const bool isMask = mask.isBool() && mask.getBoolValue();
     if (!isMask) {
@@ -242,20 +269,24 @@ QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
     QPDFObjectHandle decode = dict.getKey("/Decode");
     const bool oneIsDark = decode.isArray() && decode.getArrayNItems() >= 1 && decode.getArrayItem(0).isNumber() &&
                            decode.getArrayItem(0).getNumericValue() >= 0.5;
-    std::shared_ptr<Buffer> data;
-    try {
-        data = stream.getStreamData(qpdf_dl_generalized);
-    } catch (const std::exception &) {
-        throw Error(QStringLiteral("%1 está dañada o en un formato que no se puede leer").arg(nombreImagen(n, pagina)));
-    }
     const size_t rowBytes = (size_t(w) + 7) / 8;
-    if (!data || data->getSize() < rowBytes * size_t(h))
+    Primeros data(rowBytes * size_t(h));
+    bool ok = false;
+    try {
+        ok = stream.pipeStreamData(&data, 0, qpdf_dl_generalized, true);
+    } catch (const std::exception &) {
+    }
+    if (!ok)
+        throw Error(QStringLiteral("%1 está dañada o en un formato que no se puede leer").arg(nombreImagen(n, pagina)));
+    if (data.datos.size() < rowBytes * size_t(h))
         throw Error(QStringLiteral("%1 está incompleta").arg(nombreImagen(n, pagina)));
     QImage img(w, h, QImage::Format_Mono);
+    if (img.isNull())
+        throw Error(QStringLiteral("no hay memoria para %1").arg(nombreImagen(n, pagina)));
     // Index 1 is the bit value 1 of the samples.
     img.setColorTable(oneIsDark ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
                                 : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    const unsigned char *src = data->getBuffer();
+    const unsigned char *src = data.datos.data();
     for (int y = 0; y < h; ++y)
         memcpy(img.scanLine(y), src + size_t(y) * rowBytes, rowBytes);
     return img;
@@ -309,7 +340,7 @@ struct LectorPdf::Datos {
 };
 
 QString LectorPdf::motivoNoPdf() { return QStringLiteral("no es un archivo PDF o está dañado"); }
-QString LectorPdf::motivoCifrado() { return QStringLiteral("el PDF está cifrado"); }
+QString LectorPdf::motivoCifrado() { return QStringLiteral("el PDF pide una contraseña para abrirse"); }
 
 LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
 {
@@ -333,14 +364,14 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     d->doc.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char *>(d->map), int(d->size)));
     if (!d->doc)
         throw Error(motivoNoPdf());
-    if (d->doc->is_locked() || d->doc->is_encrypted())
+    // Only a file that needs a password to open is refused; one protected by an owner password
+    // alone opens and is read as every PDF reader reads it.
+    if (d->doc->is_locked())
         throw Error(motivoCifrado());
     // Loading reads objects all over the file; none of them is needed again.
     madvise(d->map, size_t(d->size), MADV_DONTNEED);
     try {
         d->abrirQpdf();
-        if (d->pdf->isEncrypted())
-            throw Error(motivoCifrado());
         // Both readers must see the same pages, or the file is damaged past repair.
         const int n = d->doc->pages();
         if (n <= 0 || cuenta(d->pdf->getRoot().getKey("/Pages")) != n || !esTipo(buscarPagina(*d->pdf, n - 1), "/Page"))

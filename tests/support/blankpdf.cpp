@@ -284,7 +284,11 @@ QByteArray BlankPdf::build() const
             return ++imgCount;
         }
         const int id = w.reserve();
-        const ImageObj o = imageObject(img, imagen);
+        ImageObj o = imageObject(img, imagen);
+        if (imgCount == 0 && imagenDeclarada.isValid())
+            o.dict.replace("/Width " + QByteArray::number(img.width()) + " /Height " + QByteArray::number(img.height()),
+                           "/Width " + QByteArray::number(imagenDeclarada.width()) + " /Height " +
+                               QByteArray::number(imagenDeclarada.height()));
         w.putStream(id, o.dict, o.data);
         xobjects += " /I" + QByteArray::number(++imgCount) + " " + QByteArray::number(id) + " 0 R";
         return imgCount;
@@ -391,13 +395,14 @@ bool BlankPdf::write(const QString &path) const
     return f.write(build()) >= 0;
 }
 
-bool cifrarPdf(const QString &in, const QString &out)
+bool cifrarPdf(const QString &in, const QString &out, const char *claveUsuario)
 {
     try {
         QPDF pdf;
         pdf.processFile(in.toLocal8Bit().constData());
         QPDFWriter w(pdf, out.toLocal8Bit().constData());
-        w.setR6EncryptionParameters("", "propietario", true, true, true, true, true, true, qpdf_r3p_full, true);
+        w.setR6EncryptionParameters(claveUsuario, "propietario", true, true, true, true, true, true, qpdf_r3p_full,
+                                    true);
         w.write();
         return true;
     } catch (const std::exception &) {

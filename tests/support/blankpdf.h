@@ -5,6 +5,7 @@
 // other barcodes, so reading the wrong page shows in the rows.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,7 @@ struct BlankPdf {
     int paginaSinCodigos = -1;                      // 1-based page whose two images carry no barcode
     bool sinImagenes = false;                       // no image at all on any page
     bool arbolAnidado = false;                      // pages under one intermediate node per waybill
+    QSize imagenDeclarada;                          // when valid, the size the first image claims (its data unchanged)
 
     QString numero(int k) const; // k = 0-based waybill
     QString cee(int k) const;
@@ -62,7 +64,8 @@ QImage barras39(const QString &text, int width, int height, int x, int top, int 
 // The barcode strips as the import cuts them from a page printed by this generator.
 QImage tiraEsperada(const QString &digits, bool numero);
 
-// Writes an encrypted copy of a PDF (empty user password) with the qpdf library.
-bool cifrarPdf(const QString &in, const QString &out);
+// Writes an encrypted copy of a PDF with the qpdf library: with an empty user password (only an
+// owner password: it opens without one) or with the given one.
+bool cifrarPdf(const QString &in, const QString &out, const char *claveUsuario = "");
 
 } // namespace tolvex::test
