@@ -101,6 +101,8 @@ QByteArray leerEntrada(const QString &zipPath, const char *name)
 struct Celda {
     QString texto;
     bool conEstilo = false;
+    bool numero = false; // a number cell (not a text)
+    QString formato;     // the number format's code, empty for the general format
 };
 
 // The first sheet's cells by reference ("A1"), strings resolved through the shared table.
@@ -111,9 +113,25 @@ QMap<QString, Celda> celdas(const QString &xlsx)
     while (!ss.atEnd())
         if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
             shared << ss.readElementText();
+    // Number formats by style index: cellXfs' numFmtId, resolved through numFmts.
+    QMap<QString, QString> codigos{{QStringLiteral("1"), QStringLiteral("0")},
+                                   {QStringLiteral("2"), QStringLiteral("0.00")}};
+    QStringList formatos;
+    QXmlStreamReader st(leerEntrada(xlsx, "xl/styles.xml"));
+    bool enXfs = false;
+    while (!st.atEnd()) {
+        const auto t = st.readNext();
+        if (t == QXmlStreamReader::StartElement && st.name() == QLatin1String("numFmt"))
+            codigos[st.attributes().value(QLatin1String("numFmtId")).toString()] =
+                st.attributes().value(QLatin1String("formatCode")).toString();
+        else if (st.name() == QLatin1String("cellXfs"))
+            enXfs = t == QXmlStreamReader::StartElement;
+        else if (enXfs && t == QXmlStreamReader::StartElement && st.name() == QLatin1String("xf"))
+            formatos << codigos.value(st.attributes().value(QLatin1String("numFmtId")).toString());
+    }
     QMap<QString, Celda> out;
     QXmlStreamReader x(leerEntrada(xlsx, "xl/worksheets/sheet1.xml"));
-    QString ref, tipo;
+    QString ref, tipo, formato;
     bool estilo = false;
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
@@ -122,9 +140,11 @@ QMap<QString, Celda> celdas(const QString &xlsx)
             ref = x.attributes().value(QLatin1String("r")).toString();
             tipo = x.attributes().value(QLatin1String("t")).toString();
             estilo = x.attributes().hasAttribute(QLatin1String("s"));
+            formato = formatos.value(x.attributes().value(QLatin1String("s")).toInt());
         } else if (x.name() == QLatin1String("v")) {
             const QString v = x.readElementText();
-            out[ref] = {tipo == QLatin1String("s") ? shared.value(v.toInt()) : v, estilo};
+            out[ref] = {tipo == QLatin1String("s") ? shared.value(v.toInt()) : v, estilo,
+                        tipo.isEmpty() || tipo == QLatin1String("n"), formato};
         }
     }
     return out;
@@ -151,6 +171,8 @@ class TestGrid : public QObject
     void layoutTextRejectsGarbage();
     void excelReadBack();
     void excelOverwriteRefused();
+    void excelCodesStayText_data();
+    void excelCodesStayText();
 };
 
 void TestGrid::sortToggles_data()
@@ -523,6 +545,50 @@ void TestGrid::excelOverwriteRefused()
     QVERIFY(
         ExportarExcel(env.prompts, QStringLiteral("x.xls"), QStringLiteral("T"), {QStringLiteral("A")}, {}).isEmpty());
     QCOMPARE(env.prompts.shown.size(), 1);
+}
+
+// Digit codes stay text with every digit; quantities are numbers and decimals keep their places.
+void TestGrid::excelCodesStayText_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("numero");
+    QTest::addColumn<QString>("celda"); // the cell's value as stored
+    QTest::addColumn<QString>("formato");
+    QTest::newRow("CUIT sin guiones") << "20123456786" << false << "20123456786"
+                                      << "";
+    QTest::newRow("CEE de 14 dígitos") << "71234567890123" << false << "71234567890123"
+                                       << "";
+    QTest::newRow("CTG de 10 dígitos") << "1012345678" << false << "1012345678"
+                                       << "";
+    QTest::newRow("número de carta de porte") << "000412345678" << false << "000412345678"
+                                              << "";
+    QTest::newRow("CUIT con guiones") << "20-12345678-6" << false << "20-12345678-6"
+                                      << "";
+    QTest::newRow("kilos") << "30000" << true << "30000"
+                           << "";
+    QTest::newRow("nueve dígitos") << "123456789" << true << "123456789"
+                                   << "";
+    QTest::newRow("tarifa con dos decimales") << "1234.50" << true << "1234.5"
+                                              << "0.00";
+    QTest::newRow("negativo con un decimal") << "-12.5" << true << "-12.5"
+                                             << "0.0";
+    QTest::newRow("cero") << "0" << true << "0"
+                          << "";
+}
+
+void TestGrid::excelCodesStayText()
+{
+    QFETCH(QString, valor);
+    QFETCH(bool, numero);
+    QFETCH(QString, celda);
+    QFETCH(QString, formato);
+    QTemporaryDir dir;
+    const QString destino = dir.filePath(QStringLiteral("codigos.xlsx"));
+    escribirXlsx(destino, QStringLiteral("T"), {QStringLiteral("Valor")}, {{valor}});
+    const Celda c = celdas(destino).value(QStringLiteral("A3"));
+    QCOMPARE(c.numero, numero);
+    QCOMPARE(c.texto, celda);
+    QCOMPARE(c.formato, formato);
 }
 
 QTEST_MAIN(TestGrid)

@@ -16,11 +16,15 @@ namespace tolvex
 namespace
 {
 
-// Plain numbers only: no leading zeros (waybill numbers keep them as text), at most 15 digits.
-bool isPlainNumber(const QString &s)
+// Plain numbers only: no leading zeros (waybill numbers keep them as text) and at most nine
+// digits before the point. Longer digit runs are codes (CUIT, CEE, CTG), not quantities: as
+// numbers a spreadsheet would show them rounded or in exponent form. Returns the number of
+// decimals, or -1 when the text is to stay text.
+int plainNumberDecimals(const QString &s)
 {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,6})?$"));
-    return re.match(s).hasMatch();
+    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]{0,8})(?:\\.([0-9]{1,6}))?$"));
+    const QRegularExpressionMatch m = re.match(s);
+    return m.hasMatch() ? int(m.capturedLength(2)) : -1;
 }
 
 } // namespace
@@ -39,14 +43,21 @@ void escribirXlsx(const QString &path, const QString &title, const QStringList &
     worksheet_write_string(ws, 0, 0, title.toUtf8().constData(), bold);
     for (int c = 0; c < captions.size(); ++c)
         worksheet_write_string(ws, 1, lxw_col_t(c), captions[c].toUtf8().constData(), bold);
+    // Decimals keep their places: "1234.50" shows as 1234.50, not 1234.5.
+    lxw_format *decimals[7] = {};
+    for (int d = 1; d < 7; ++d) {
+        decimals[d] = workbook_add_format(wb);
+        format_set_num_format(decimals[d], ("0." + QByteArray(d, '0')).constData());
+    }
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const QString &t = row[c];
             if (t.isEmpty())
                 continue;
-            if (isPlainNumber(t))
-                worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), t.toDouble(), nullptr);
+            const int places = plainNumberDecimals(t);
+            if (places >= 0)
+                worksheet_write_number(ws, lxw_row_t(r + 2), lxw_col_t(c), t.toDouble(), decimals[places]);
             else
                 worksheet_write_string(ws, lxw_row_t(r + 2), lxw_col_t(c), t.toUtf8().constData(), nullptr);
         }
