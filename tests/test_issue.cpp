@@ -171,6 +171,8 @@ class TestIssue : public QObject
     void hojasSeparadas();
     void todasLasListasVacias();
     void faltantesNoVuelveAlEditor();
+    void faltaUnSoloDato_data();
+    void faltaUnSoloDato();
     void patentes_data();
     void patentes();
     void sinNumero();
@@ -321,6 +323,64 @@ void TestIssue::todasLasListasVacias()
     w.edtKgsEstimados = QStringLiteral("28000");
     QVERIFY(e2.VerificarDatosFaltantes(w));
     QVERIFY(p.shown.isEmpty());
+}
+
+namespace
+{
+
+// Each missing-data item and the one box that raises it.
+struct Falta {
+    const char *item;
+    void (*vaciar)(ValoresCP &);
+};
+const Falta kFaltas[] = {
+    {" - CTG", [](ValoresCP &v) { v.edtCTG.clear(); }},
+    {" - Intermediario", [](ValoresCP &v) { v.parte(Parte::Intermediario).nombre.clear(); }},
+    {" - Remitente comercial", [](ValoresCP &v) { v.parte(Parte::RemitenteComercial).nombre.clear(); }},
+    {" - Corredor comprador", [](ValoresCP &v) { v.parte(Parte::Corredor).nombre.clear(); }},
+    {" - Mercado a Término", [](ValoresCP &v) { v.parte(Parte::Mercado).nombre.clear(); }},
+    {" - Corredor Vendedor", [](ValoresCP &v) { v.parte(Parte::CorredorVendedor).nombre.clear(); }},
+    {" - Representante/Entregador", [](ValoresCP &v) { v.parte(Parte::Representante).nombre.clear(); }},
+    {" - Destinatario", [](ValoresCP &v) { v.parte(Parte::Destinatario).nombre.clear(); }},
+    {" - Destino", [](ValoresCP &v) { v.parte(Parte::Destino).nombre.clear(); }},
+    {" - Transportista", [](ValoresCP &v) { v.parte(Parte::Transportista).nombre.clear(); }},
+    {" - Intermediario del flete", [](ValoresCP &v) { v.parte(Parte::IntermediarioFlete).nombre.clear(); }},
+    {" - Chofer", [](ValoresCP &v) { v.parte(Parte::Chofer).nombre = QStringLiteral("   "); }},
+    {" - Grano/Especie", [](ValoresCP &v) { v.cmbGrano.clear(); }},
+    {" - Cosecha", [](ValoresCP &v) { v.edtCosecha.clear(); }},
+    {" - Kgs. estimados o Peso Bruto", [](ValoresCP &v) { v.edtPesoBruto.clear(), v.edtKgsEstimados.clear(); }},
+    {" - Dirección de procedencia", [](ValoresCP &v) { v.cmbDireccionProcedenciaQ.clear(); }},
+    {" - Dirección de destino", [](ValoresCP &v) { v.cmbDireccionDestinoQ.clear(); }},
+    {" - Pagador del flete", [](ValoresCP &v) { v.cmbPagador.clear(); }},
+    {" - Camión", [](ValoresCP &v) { v.edtCamion.clear(); }},
+    {" - Acoplado", [](ValoresCP &v) { v.edtAcoplado.clear(); }},
+    {" - Km a recorrer", [](ValoresCP &v) { v.edtKm.clear(); }},
+    {" - Tarifa de Referencia", [](ValoresCP &v) { v.edtTarRef.clear(); }},
+};
+
+} // namespace
+
+// One box left empty at a time: the warning names exactly that item, no other.
+void TestIssue::faltaUnSoloDato_data()
+{
+    QTest::addColumn<int>("falta");
+    for (int i = 0; i < int(std::size(kFaltas)); ++i)
+        QTest::newRow(kFaltas[i].item + 3) << i;
+}
+
+void TestIssue::faltaUnSoloDato()
+{
+    QFETCH(int, falta);
+    Fixture f;
+    ValoresCP v = f.completo();
+    kFaltas[falta].vaciar(v);
+    f.env.prompts.answer(false);
+    EmisionCP e(f.env.ctx);
+    QVERIFY(!e.VerificarDatosFaltantes(v));
+    QCOMPARE(f.env.prompts.texts(),
+             QStringList{QStringLiteral("Atención, faltan los siguientes datos:\r") +
+                         QString::fromUtf8(kFaltas[falta].item) +
+                         QStringLiteral("\r\r¿Desea continuar con la emisión de la Carta de Porte?")});
 }
 
 void TestIssue::faltantesNoVuelveAlEditor()

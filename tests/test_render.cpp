@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <climits>
+
 using namespace tolvex;
 using namespace tolvex::test;
 
@@ -102,6 +104,120 @@ QString rect(const QRectF &r)
         .arg(r.height(), 0, 'f', 1);
 }
 
+// The form's value boxes written out from the printed form itself (not read from the layout
+// data): position and size in mm, font size, alignment, and whether the value prints black
+// instead of navy. Every value is bold.
+struct CajaForm {
+    const char *var;
+    double x, y, w, h;
+    double pt;
+    HAlin ha;
+    VAlin va;
+    bool negro;
+};
+
+constexpr HAlin kI = HAlin::Izquierda, kC = HAlin::Centro, kD = HAlin::Derecha;
+constexpr VAlin kM = VAlin::Centro, kA = VAlin::Arriba;
+
+const CajaForm kCajasForm[] = {
+    {"CTG", 65.6, 30.1, 38.5, 4.7, 11.25, kI, kM, false},
+    {"RENSPA", 105.8, 30.1, 38.7, 4.7, 8.25, kI, kA, false},
+    {"CARGA_DIA", 177.5, 25.4, 5.8, 4.4, 9, kD, kM, false},
+    {"CARGA_MES", 184.3, 25.4, 4.5, 4.4, 9, kI, kM, false},
+    {"CARGA_ANIO", 190.2, 25.4, 8.5, 4.4, 9, kD, kM, false},
+    {"VENC", 177.6, 29.9, 22.9, 4.7, 11.25, kI, kM, true},
+    {"HOJA_TITULO", 10.4, 28.9, 54.2, 5.3, 12, kC, kA, true},
+    {"TITULAR", 63.0, 44.0, 81.8, 7.1, 9, kI, kM, true},
+    {"CUIT_TITULAR", 166.0, 44.0, 34.0, 7.1, 9.75, kI, kM, true},
+    {"GRANO", 41.4, 130.0, 29.4, 5.9, 9, kI, kM, false},
+    {"TIPO", 81.2, 130.1, 26.3, 5.6, 9, kI, kM, false},
+    {"COSECHA", 124.3, 130.1, 26.2, 5.8, 9, kI, kM, false},
+    {"CONTRATO", 173.2, 130.0, 26.4, 5.6, 9, kI, kM, false},
+    {"PESADA_DESTINO", 46.0, 142.1, 4.2, 4.2, 9, kC, kM, false},
+    {"CONFORME", 90.0, 142.6, 4.2, 4.3, 9, kC, kM, false},
+    {"CONDICIONAL", 90.0, 148.7, 4.2, 4.2, 9, kI, kA, false},
+    {"KG_ESTIMADOS", 43.0, 148.0, 11.6, 5.7, 9, kD, kM, false},
+    {"PESO_BRUTO", 123.1, 136.1, 19.7, 5.7, 9, kD, kM, false},
+    {"PESO_TARA", 123.1, 142.0, 19.7, 5.8, 9, kD, kM, false},
+    {"PESO_NETO", 123.0, 148.0, 19.7, 5.7, 9, kD, kM, false},
+    {"OBSERVACIONES", 165.7, 136.1, 34.0, 5.5, 9, kI, kM, false},
+    {"ESTABLECIMIENTO", 148.0, 154.0, 51.7, 4.8, 9, kI, kM, false},
+    {"PROCEDENCIA_DIRECCION", 35.4, 158.9, 87.3, 9.8, 9, kI, kM, false},
+    {"PROCEDENCIA_LOCALIDAD", 147.8, 159.2, 51.9, 4.4, 9, kI, kM, false},
+    {"PROCEDENCIA_PROVINCIA", 148.0, 163.9, 51.7, 4.9, 9, kI, kM, false},
+    {"LUGARDESTINO_DIRECCION", 24.9, 176.0, 74.8, 6.1, 9, kI, kM, false},
+    {"LUGARDESTINO_LOCALIDAD", 125.1, 170.0, 73.0, 5.8, 9, kI, kM, false},
+    {"LUGARDESTINO_PROVINCIA", 125.2, 175.9, 73.0, 5.9, 9, kI, kM, false},
+    {"PAGADOR_FLETE", 120.2, 182.9, 79.6, 6.0, 9, kI, kM, false},
+    {"CAMION", 32.2, 189.1, 17.8, 6.0, 9, kI, kM, false},
+    {"ACOPLADO", 32.2, 195.2, 17.7, 5.7, 9, kI, kM, false},
+    {"KM", 32.3, 201.1, 17.7, 5.8, 9, kI, kM, false},
+    {"TARIFA_REFERENCIA", 84.0, 194.9, 22.2, 6.0, 9, kD, kM, false},
+    {"TARIFA", 84.2, 201.1, 21.7, 5.7, 9, kD, kM, false},
+    {"DDJJ_ACLARACION", 101.8, 286.2, 52.7, 5.7, 8.25, kI, kM, false},
+    {"DDJJ_DNI", 161.0, 286.2, 52.7, 5.7, 8.25, kI, kM, false},
+};
+
+// The party rows below the holder: name and CUIT variables and the row's y in each layout.
+struct FilaForm {
+    const char *nombre, *cuit;
+    double y, y2;
+};
+const FilaForm kFilasForm[] = {
+    {"INTERMEDIARIO", "CUIT_INTERMEDIARIO", 51.0, 57.0},
+    {"REMITENTE_COMERCIAL", "CUIT_REMITENTE_COMERCIAL", 58.1, 63.4},
+    {"CORREDOR", "CUIT_CORREDOR", 65.1, 69.9},
+    {"MERCADO", "CUIT_MERCADO", 72.1, 76.4},
+    {"CORREDOR_VENDEDOR", "CUIT_CORREDOR_VENDEDOR", 78.9, 82.8},
+    {"REPRESENTANTE_ENTREGADOR", "CUIT_REPRESENTANTE_ENTREGADOR", 86.0, 89.3},
+    {"DESTINATARIO", "CUIT_DESTINATARIO", 92.9, 95.8},
+    {"DESTINO", "CUIT_DESTINO", 99.8, 102.3},
+    {"INTERMEDIARIO_FLETE", "CUIT_INTERMEDIARIO_FLETE", 107.0, 108.7},
+    {"TRANSPORTISTA", "CUIT_TRANSPORTISTA", 114.0, 115.1},
+    {"CHOFER", "CUIT_CHOFER", 120.8, 121.5},
+};
+
+// The pictures' boxes.
+const struct {
+    const char *nombre;
+    QRectF mm;
+} kImagenesForm[] = {
+    {"Logo", {12.6, 14.3, 48.7, 20.1}},    {"CP", {70.1, 10.2, 55.1, 14.5}},        {"CEE", {131.7, 10.1, 62.9, 14.5}},
+    {"Firma", {109.5, 190.2, 40.0, 11.4}}, {"FirmaDDJJ", {43.9, 283.0, 40.0, 8.8}},
+};
+
+bool igual(const QRectF &a, const QRectF &b, double tol = 0.06)
+{
+    return qAbs(a.x() - b.x()) <= tol && qAbs(a.y() - b.y()) <= tol && qAbs(a.width() - b.width()) <= tol &&
+           qAbs(a.height() - b.height()) <= tol;
+}
+
+// Navy pixels of the filled-in values (plain or blended with the white paper).
+bool esAzul(QRgb c) { return qBlue(c) - qRed(c) > 40 && qRed(c) < 200; }
+
+// The smallest rectangle, in mm, holding every pixel of the image that passes the test, looked
+// for inside the given area (mm); empty when there is none.
+template <typename F> QRectF tinta(const QImage &img, double dpi, const QRectF &area, F es)
+{
+    const double k = dpi / 25.4;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = qMax(0, int(area.top() * k)); y < qMin(img.height(), int(area.bottom() * k) + 1); ++y)
+        for (int x = qMax(0, int(area.left() * k)); x < qMin(img.width(), int(area.right() * k) + 1); ++x)
+            if (es(img.pixel(x, y))) {
+                x0 = qMin(x0, x), y0 = qMin(y0, y), x1 = qMax(x1, x), y1 = qMax(y1, y);
+            }
+    if (x1 < 0)
+        return {};
+    return QRectF(x0 / k, y0 / k, (x1 + 1 - x0) / k, (y1 + 1 - y0) / k);
+}
+
+QImage llena(const QSize &tam, const QColor &c)
+{
+    QImage i(tam, QImage::Format_RGB32);
+    i.fill(c);
+    return i;
+}
+
 } // namespace
 
 class TestRender : public QObject
@@ -116,6 +232,12 @@ class TestRender : public QObject
     void prepararCP();
     void prepararCPFechaCalidadYEstablecimiento_data();
     void prepararCPFechaCalidadYEstablecimiento();
+    void cajasComoElFormulario_data();
+    void cajasComoElFormulario();
+    void valoresImpresosComoElFormulario();
+    void textosFijosEnSuLugar();
+    void imagenesEnSusCajas();
+    void direccionEnDosRenglonesCentrada();
 };
 
 void TestRender::variablesEnSusCajas_data()
@@ -381,6 +503,206 @@ void TestRender::prepararCPFechaCalidadYEstablecimiento()
     for (int i = 0; i < 7; ++i)
         QCOMPARE(d.variables.value(QString::fromLatin1(vars[i])), esperado[i]);
     QCOMPARE(d.variables.value(QStringLiteral("PESADA_DESTINO")), QStringLiteral(" "));
+}
+
+// The layout data against the form's own table: a box moved, resized, realigned or recoloured
+// in the layout shows here.
+void TestRender::cajasComoElFormulario_data()
+{
+    QTest::addColumn<bool>("doble");
+    QTest::newRow("repCP") << false;
+    QTest::newRow("repCP2") << true;
+}
+
+void TestRender::cajasComoElFormulario()
+{
+    QFETCH(bool, doble);
+    const ReporteCP rep = doble ? repCP2() : repCP();
+    for (const CajaForm &c : kCajasForm) {
+        const QString var = QString::fromLatin1(c.var);
+        const ElementoCP *e = rep.cajaDe(var);
+        QVERIFY2(e, c.var);
+        QRectF esperado(c.x, c.y, c.w, c.h);
+        if (doble && var == QLatin1String("TITULAR"))
+            esperado = QRectF(63.0, 44.0, 82.7, 12.6);
+        else if (doble && var == QLatin1String("CUIT_TITULAR"))
+            esperado = QRectF(165.0, 44.0, 35.0, 12.7);
+        QVERIFY2(igual(e->mm, esperado), qPrintable(var + QStringLiteral(": ") + rect(e->mm)));
+        QVERIFY2(qAbs(e->pt - c.pt) < 0.01, c.var);
+        QVERIFY2(e->negrita, c.var);
+        QVERIFY2(e->h == c.ha, c.var);
+        QVERIFY2(e->v == c.va, c.var);
+        QVERIFY2(e->color == (c.negro ? QColor(Qt::black) : colorValor()), c.var);
+    }
+    for (const FilaForm &f : kFilasForm) {
+        const double y = doble ? f.y2 : f.y;
+        const ElementoCP *n = rep.cajaDe(QString::fromLatin1(f.nombre));
+        const ElementoCP *c = rep.cajaDe(QString::fromLatin1(f.cuit));
+        QVERIFY2(n && c, f.nombre);
+        QVERIFY2(qAbs(n->mm.x() - 63.0) <= 0.06 && qAbs(n->mm.y() - y) <= 0.06 && qAbs(n->mm.width() - 82.9) <= 0.06,
+                 qPrintable(QLatin1String(f.nombre) + QStringLiteral(": ") + rect(n->mm)));
+        QVERIFY2(qAbs(c->mm.x() - 166.0) <= 0.06 && qAbs(c->mm.y() - y) <= 0.06 && qAbs(c->mm.width() - 34.0) <= 0.06,
+                 qPrintable(QLatin1String(f.cuit) + QStringLiteral(": ") + rect(c->mm)));
+        QVERIFY2(qAbs(n->mm.height() - (doble ? 6.2 : 7.1)) <= 0.3, f.nombre);
+        QVERIFY2(n->color == colorValor() && c->color == colorValor() && n->negrita && c->negrita, f.nombre);
+    }
+    for (const auto &i : kImagenesForm) {
+        const ElementoCP *e = rep.buscar(QString::fromLatin1(i.nombre));
+        QVERIFY2(e, i.nombre);
+        QVERIFY2(igual(e->mm, i.mm), qPrintable(QLatin1String(i.nombre) + QStringLiteral(": ") + rect(e->mm)));
+    }
+    // No two value boxes overlap.
+    QList<const ElementoCP *> cajas;
+    for (const QString &v : variablesImpresas(rep))
+        cajas << rep.cajaDe(v);
+    for (int i = 0; i < cajas.size(); ++i)
+        for (int j = i + 1; j < cajas.size(); ++j) {
+            // Neighbouring party rows share a few tenths of a millimetre.
+            const QRectF a = cajas[i]->mm.adjusted(0.2, 0.2, -0.2, -0.2),
+                         b = cajas[j]->mm.adjusted(0.2, 0.2, -0.2, -0.2);
+            QVERIFY2(!a.intersects(b), qPrintable(cajas[i]->texto + QStringLiteral(" / ") + cajas[j]->texto));
+        }
+}
+
+// The printed page against the form's table: each value in its box, aligned as the form says,
+// bold, navy or black.
+void TestRender::valoresImpresosComoElFormulario()
+{
+    const ReporteCP rep = repCP();
+    const DatosCP d = datosUnicos(rep, QStringLiteral("tit1"));
+    const double dpi = 300;
+    const PdfLeido pdf = leerPdf(pdfCP(rep, d, {QStringLiteral("EMISOR")}));
+    QVERIFY(pdf.ok);
+    DatosCP conTitulo = d;
+    conTitulo.variables.insert(QStringLiteral("HOJA_TITULO"), QStringLiteral("EMISOR"));
+    const QImage img = imagenPaginaCP(rep, conTitulo, dpi);
+    QList<CajaForm> cajas(std::begin(kCajasForm), std::end(kCajasForm));
+    for (const FilaForm &f : kFilasForm) {
+        cajas.append({f.nombre, 63.0, f.y, 82.9, 7.1, 9, kI, kM, false});
+        cajas.append({f.cuit, 166.0, f.y, 34.0, 7.1, 9, kI, kM, false});
+    }
+    for (const CajaForm &c : std::as_const(cajas)) {
+        const QString var = QString::fromLatin1(c.var);
+        const QString valor = var == QLatin1String("HOJA_TITULO") ? QStringLiteral("EMISOR") : d.variables.value(var);
+        if (var == QLatin1String("OBSERVACIONES") || valor.contains(QLatin1Char(' ')))
+            continue; // one-word values only: their box is the word's
+        const PalabraPdf *w = buscarPalabra(pdf.palabras[0], valor);
+        QVERIFY2(w, c.var);
+        const QRectF caja(c.x, c.y, c.w, c.h);
+        const QString donde = var + QStringLiteral(": ") + rect(w->mm) + QStringLiteral(" en ") + rect(caja);
+        QVERIFY2(dentro(w->mm, caja, 0.4), qPrintable(donde));
+        switch (c.ha) {
+        case HAlin::Izquierda:
+            QVERIFY2(qAbs(w->mm.left() - (caja.left() + 0.5)) < 0.6, qPrintable(QStringLiteral("izquierda ") + donde));
+            break;
+        case HAlin::Derecha:
+            QVERIFY2(qAbs(w->mm.right() - (caja.right() - 0.5)) < 0.6, qPrintable(QStringLiteral("derecha ") + donde));
+            break;
+        case HAlin::Centro:
+            QVERIFY2(qAbs(w->mm.center().x() - caja.center().x()) < 0.4, qPrintable(QStringLiteral("centro ") + donde));
+            break;
+        }
+        if (c.va == VAlin::Centro)
+            QVERIFY2(qAbs(w->mm.center().y() - caja.center().y()) < 0.8, qPrintable(QStringLiteral("medio ") + donde));
+        else
+            QVERIFY2(w->mm.top() - caja.top() < 0.9, qPrintable(QStringLiteral("arriba ") + donde));
+        QVERIFY2(qAbs(w->puntos - c.pt) < 0.3, qPrintable(donde + QStringLiteral(" %1 pt").arg(w->puntos)));
+        QVERIFY2(w->fuente.contains(QLatin1String("Bold")), qPrintable(donde + QLatin1Char(' ') + w->fuente));
+        const QRectF letras = w->mm.adjusted(0.1, 0.1, -0.1, -0.1);
+        const bool azul = !tinta(img, dpi, letras, esAzul).isEmpty();
+        const bool negro = !tinta(img, dpi, letras, [](QRgb p) { return qRed(p) < 90 && qBlue(p) < 90; }).isEmpty();
+        QVERIFY2(c.negro ? (negro && !azul) : azul, qPrintable(QStringLiteral("color ") + donde));
+    }
+}
+
+// A sample of the form's fixed texts: where the form puts them, regular or bold.
+void TestRender::textosFijosEnSuLugar()
+{
+    const ReporteCP rep = repCP();
+    const PdfLeido pdf = leerPdf(pdfCP(rep, DatosCP(), {QStringLiteral("EMISOR")}));
+    QVERIFY(pdf.ok);
+    const struct {
+        const char *palabra;
+        double x, y;
+        bool negrita;
+    } fijos[] = {
+        {"Grano/Especie", 19.2, 129.9, false},   {"Cosecha", 108.4, 130.0, false},
+        {"Observaciones:", 143.0, 136.2, false}, {"Establecimiento", 123.1, 154.0, false},
+        {"DESTINO", 16.1, 169.9, true},          {"Pagador", 93.3, 182.9, false},
+        {"Acoplado", 10.1, 195.1, false},        {"Turno", 10.2, 226.0, false},
+        {"Traslado", 10.2, 256.9, false},        {"C.T.G.", 65.6, 25.2, true},
+        {"RENSPA", 105.8, 25.2, true},           {"Fecha", 146.5, 29.9, false},
+        {"ACLARACIÓN:", 88.8, 288.0, false},
+    };
+    for (const auto &f : fijos) {
+        // The word nearest to where the form puts it (some labels repeat in other sections).
+        const PalabraPdf *w = nullptr;
+        for (const PalabraPdf &p : pdf.palabras[0])
+            if (p.texto == QString::fromUtf8(f.palabra) &&
+                (!w || QLineF(p.mm.topLeft(), QPointF(f.x, f.y)).length() <
+                           QLineF(w->mm.topLeft(), QPointF(f.x, f.y)).length()))
+                w = &p;
+        QVERIFY2(w, f.palabra);
+        const QString donde = QString::fromUtf8(f.palabra) + QStringLiteral(" en ") + rect(w->mm);
+        // Labels start at their box (a leading blank or two at most), their text inside its height.
+        QVERIFY2(w->mm.left() >= f.x - 0.3 && w->mm.left() < f.x + 3.5, qPrintable(donde));
+        QVERIFY2(w->mm.top() >= f.y - 0.5 && w->mm.top() < f.y + 4.5, qPrintable(donde));
+        QVERIFY2(w->fuente.contains(QLatin1String("Bold")) == f.negrita,
+                 qPrintable(donde + QLatin1Char(' ') + w->fuente));
+    }
+}
+
+// The barcode strips are stretched over their boxes, the signatures centred in theirs; each in
+// its own box (a strip swapped with the other, or not drawn, shows).
+void TestRender::imagenesEnSusCajas()
+{
+    const ReporteCP rep = repCP();
+    DatosCP d;
+    d.imagenes.insert(QStringLiteral("CP"), llena(QSize(380, 40), Qt::red));
+    d.imagenes.insert(QStringLiteral("CEE"), llena(QSize(380, 40), Qt::green));
+    d.imagenes.insert(QStringLiteral("Firma"), llena(QSize(800, 200), Qt::blue));
+    d.imagenes.insert(QStringLiteral("FirmaDDJJ"), llena(QSize(100, 100), Qt::magenta));
+    const double dpi = 150;
+    const QImage img = imagenPaginaCP(rep, d, dpi);
+    const QRectF pagina(0, 0, 210, 297);
+    auto rojo = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    auto verde = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; };
+    auto azul = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; };
+    auto magenta = [](QRgb p) { return qBlue(p) > 200 && qRed(p) > 200 && qGreen(p) < 60; };
+    const double px = 25.4 / dpi + 0.05;
+    const QRectF cp = tinta(img, dpi, pagina, rojo), cee = tinta(img, dpi, pagina, verde);
+    QVERIFY2(igual(cp, QRectF(70.1, 10.2, 55.1, 14.5), px), qPrintable(rect(cp)));
+    QVERIFY2(igual(cee, QRectF(131.7, 10.1, 62.9, 14.5), px), qPrintable(rect(cee)));
+    // A 4:1 picture fills the signature box's width, centred in its height.
+    const QRectF firma = tinta(img, dpi, pagina, azul);
+    QVERIFY2(igual(firma, QRectF(109.5, 195.9 - 5.0, 40.0, 10.0), px), qPrintable(rect(firma)));
+    // A square picture taller than its box is reduced to the box height, centred.
+    const QRectF ddjj = tinta(img, dpi, pagina, magenta);
+    QVERIFY2(qAbs(ddjj.center().x() - 63.9) < px && qAbs(ddjj.center().y() - 287.4) < px, qPrintable(rect(ddjj)));
+    QVERIFY2(QRectF(43.9, 283.0, 40.0, 8.8).adjusted(-px, -px, px, px).contains(ddjj), qPrintable(rect(ddjj)));
+    // The logo is drawn, inside its box.
+    const QRectF logo = tinta(img, dpi, QRectF(11.8, 13.5, 50.3, 20.5), [](QRgb p) { return qGray(p) < 200; });
+    QVERIFY2(!logo.isEmpty() && QRectF(12.6, 14.3, 48.7, 20.1).adjusted(-px, -px, px, px).contains(logo),
+             qPrintable(rect(logo)));
+}
+
+// A destination address on two lines (a line holds 73.8 mm at most) stays centred in its box:
+// both lines print whole, and what overflows is shared by the top and bottom edges.
+void TestRender::direccionEnDosRenglonesCentrada()
+{
+    const ReporteCP rep = repCP();
+    DatosCP d;
+    d.variables.insert(QStringLiteral("LUGARDESTINO_DIRECCION"),
+                       QStringLiteral("TERMINAL 6 S.A. - PUERTO GENERAL SAN MARTIN"));
+    const double dpi = 600;
+    const QImage img = imagenPaginaCP(rep, d, dpi);
+    const QRectF caja(24.9, 176.0, 74.8, 6.1);
+    const QRectF t = tinta(img, dpi, caja, esAzul);
+    QVERIFY(!t.isEmpty());
+    const double arriba = t.top() - caja.top(), abajo = caja.bottom() - t.bottom();
+    QVERIFY2(t.height() > 5.0, qPrintable(rect(t))); // two lines of capitals
+    QVERIFY2(qAbs(arriba - abajo) < 0.2, qPrintable(QStringLiteral("%1 arriba, %2 abajo").arg(arriba).arg(abajo)));
+    QVERIFY2(abajo > 0.04, qPrintable(QStringLiteral("el último renglón toca el borde: %1").arg(abajo)));
 }
 
 QTEST_MAIN(TestRender)

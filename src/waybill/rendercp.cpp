@@ -92,14 +92,9 @@ void dibujarTexto(QPainter &p, const Escala &s, const ElementoCP &e, const QStri
     p.setClipRect(caja);
     p.setFont(fuente(p, s.dpi, e.pt, e.negrita));
     p.setPen(e.color);
-    int flags = banderas(e);
-    if (e.ajuste && e.v == VAlin::Centro) {
-        // A text taller than its box shows its first lines, not its middle ones.
-        const QRectF need = p.boundingRect(dentro, flags, texto);
-        if (need.height() > dentro.height())
-            flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop;
-    }
-    p.drawText(dentro, flags, texto);
+    // A wrapped text taller than its box stays centred: the overflow shares the blank space above
+    // the capitals and below the baseline, and whatever is clipped is clipped evenly at both edges.
+    p.drawText(dentro, banderas(e), texto);
     p.restore();
 }
 

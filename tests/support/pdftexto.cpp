@@ -41,7 +41,8 @@ PdfLeido leerPdf(const QByteArray &bytes)
         QList<PalabraPdf> ws;
         for (const poppler::text_box &tb : pg->text_list(poppler::page::text_list_include_font)) {
             const poppler::rectf b = tb.bbox();
-            ws.append({qs(tb.text()), QRectF(b.x() * k, b.y() * k, b.width() * k, b.height() * k), tb.get_font_size()});
+            ws.append({qs(tb.text()), QRectF(b.x() * k, b.y() * k, b.width() * k, b.height() * k), tb.get_font_size(),
+                       QString::fromStdString(tb.get_font_name(0))});
         }
         r.palabras.append(ws);
     }

@@ -14,6 +14,7 @@ struct PalabraPdf {
     QString texto;
     QRectF mm;
     double puntos = 0; // font size
+    QString fuente;    // font name (a bold face carries "Bold")
 };
 
 struct PdfLeido {
