@@ -12,6 +12,7 @@ PKGS=(
   fonts-liberation2
   xvfb xauth imagemagick
   python3
+  dpkg-dev desktop-file-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
