@@ -52,6 +52,9 @@ const char *const kUso[] = {
     "tolvex --init",
     "tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf",
     "tolvex importar [--titular CUIT] [--si] ARCHIVO.pdf...",
+    "tolvex cot solicitar NUMERO [--importe 1500,50] [--consumidor-final] [--emisor-tenedor si|no] "
+    "[--destinatario-tenedor si|no] [--entrega-origen si|no] [--no-terminado] [--si] [--comprobante ARCHIVO.pdf]",
+    "tolvex cot comprobante NUMERO --salida ARCHIVO.pdf",
 };
 
 void imprimirUso(std::FILE *out)
