@@ -55,6 +55,13 @@ const char *const kUso[] = {
     "tolvex cot solicitar NUMERO [--importe 1500,50] [--consumidor-final] [--emisor-tenedor si|no] "
     "[--destinatario-tenedor si|no] [--entrega-origen si|no] [--no-terminado] [--si] [--comprobante ARCHIVO.pdf]",
     "tolvex cot comprobante NUMERO --salida ARCHIVO.pdf",
+    "tolvex titular agregar --nombre TEXTO --cuit CUIT [--doble-altura]",
+    "tolvex titular listar",
+    "tolvex certificado csr --titular CUIT [--regenerar] --salida ARCHIVO.csr",
+    "tolvex certificado cargar --titular CUIT ARCHIVO.crt",
+    "tolvex certificado firma --titular CUIT [--regenerar]",
+    "tolvex certificado estado --titular CUIT",
+    "tolvex certificado importar --titular CUIT --llave ARCHIVO.key --certificado ARCHIVO.crt",
 };
 
 void imprimirUso(std::FILE *out)
