@@ -62,6 +62,9 @@ const char *const kUso[] = {
     "tolvex certificado firma --titular CUIT [--regenerar]",
     "tolvex certificado estado --titular CUIT",
     "tolvex certificado importar --titular CUIT --llave ARCHIVO.key --certificado ARCHIVO.crt",
+    "tolvex respaldo guardar ARCHIVO.tolvex [--si]",
+    "tolvex respaldo recuperar ARCHIVO.tolvex [--si]",
+    "tolvex verificar",
 };
 
 void imprimirUso(std::FILE *out)
