@@ -8,6 +8,7 @@
 #include "import/importarcli.h"
 #include "store/actualizabase.h"
 #include "store/td.h"
+#include "tables/exportarcartascli.h"
 #include "waybill/reimpresioncp.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,10 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("verificar")) {
         AppContext ctx = contexto();
         return comandoVerificar(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("exportar")) {
+        AppContext ctx = contexto();
+        return comandoExportar(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();

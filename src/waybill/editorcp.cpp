@@ -284,25 +284,6 @@ QString pesoNeto(const QString &bruto, const QString &tara)
     return QString::number(b - t);
 }
 
-static std::optional<int> anioCampana(const QString &cosecha)
-{
-    bool ok = false;
-    const int a = cosecha.left(4).toInt(&ok);
-    return ok ? std::optional<int>(a) : std::nullopt;
-}
-
-QString campanaAnterior(const QString &cosecha)
-{
-    const auto a = anioCampana(cosecha);
-    return a ? QStringLiteral("%1/%2").arg(*a - 1).arg(*a) : cosecha;
-}
-
-QString campanaSiguiente(const QString &cosecha)
-{
-    const auto a = anioCampana(cosecha);
-    return a ? QStringLiteral("%1/%2").arg(*a + 1).arg(*a + 2) : cosecha;
-}
-
 bool aceptaTeclaTarifa(const QString &texto, QChar c, QChar separador)
 {
     if (c.isDigit() && c.unicode() < 128)

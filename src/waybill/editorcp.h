@@ -3,6 +3,7 @@
 // address and distance tables, quick-adds, the values the editor derives by itself, and the
 // reading of an issued waybill for a correction or a copy. No widgets here.
 #include "store/db.h"
+#include "tables/campana.h"
 #include "waybill/valorescp.h"
 
 #include <QChar>
@@ -120,11 +121,6 @@ bool distanciasActivas(Db &db); // Estado.EstadoDistancias
 
 // Net weight text: gross - tare, an empty box counting as 0 (it may come out negative).
 QString pesoNeto(const QString &bruto, const QString &tara);
-
-// The arrows: A = the first four characters; (A-1)/A and (A+1)/(A+2). An unreadable text is
-// returned unchanged.
-QString campanaAnterior(const QString &cosecha);
-QString campanaSiguiente(const QString &cosecha);
 
 // Whether a character typed into a rate box is kept: digits, backspace, and the decimal
 // separator while the text holds none yet.

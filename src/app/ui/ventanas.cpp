@@ -4,6 +4,8 @@
 #include "app/ui/tfsistema.h"
 #include "cot/ui/abrircot.h"
 #include "app/manual.h"
+#include "tables/ui/tfcartasdeporte.h"
+#include "tables/ui/tfvercp.h"
 
 // Each window of the program that the main window opens is connected here, one assignment per
 // window, when that window exists. Buttons of windows not connected stay disabled.
@@ -16,6 +18,14 @@ void conectarVentanas(TFMain &w)
     w.ventanas.editor = [&w](const TFMain::EditorRequest &r) { abrirEditorCP(w, r); };
     w.ventanas.seleccionarCP = [&w](const TFMain::SeleccionRequest &r) { return seleccionarCPReportes(w, r); };
     w.ventanas.cot = [&w](qint64 cpId) { abrirCOT(w.context(), cpId, &w); };
+    w.ventanas.reportes = [&w] {
+        TFCartasDePorte f(w.context(), &w);
+        f.exec();
+    };
+    w.ventanas.verCP = [&w](qint64 archivoCPId) {
+        TFVerCP f(w.context(), archivoCPId, &w);
+        f.exec();
+    };
     w.ventanas.sistema = [&w] {
         TFSistema s(w.context(), &w);
         s.titularesCambiados = [&w] {

@@ -3,7 +3,6 @@
 #include "app/prompts.h"
 #include "tables/exportarexcel.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -15,65 +14,44 @@
 namespace tolvex
 {
 
-// Rows in display order over the grid's columns.
-class DbGridModel : public QAbstractTableModel
+// Rows in display order over the grid's columns (the grid's own model, all rows in memory).
+class DbGridModel : public GridModel
 {
   public:
-    explicit DbGridModel(DbGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
+    explicit DbGridModel(DbGrid *grid) : GridModel(grid), grid_(grid) {}
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(order_.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(cols_.size()); }
+
+    QVariant cellValue(int row, int column) const override
+    {
+        const int rc = rowCol_.value(column, -1);
+        if (rc < 0 || row < 0 || row >= order_.size())
+            return {};
+        return rows_.rows[order_[row]].value(rc);
+    }
 
     QVariant data(const QModelIndex &idx, int role) const override
     {
-        if (!idx.isValid())
-            return {};
-        const int src = order_[idx.row()];
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return text(src, idx.column());
-        if (role == Qt::TextAlignmentRole) {
-            // Numbers line up on the right, as the users' grids always showed them.
-            const int rc = rowCol_[idx.column()];
-            const QVariant v = rc >= 0 ? rows_.rows[src].value(rc) : QVariant();
-            const int t = v.typeId();
-            const bool num = t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
-            return QVariant::fromValue(Qt::Alignment((num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-        }
-        if (role == Qt::ForegroundRole && cellColor_ && idx.row() != grid_->currentIndex().row()) {
-            const QColor c = cellColor_(rows_, src, cols_[idx.column()].field);
+        if (idx.isValid() && role == Qt::ForegroundRole && cellColor_ && idx.row() != grid_->currentIndex().row()) {
+            const QColor c = cellColor_(rows_, order_[idx.row()], columns()[idx.column()].field);
             if (c.isValid())
                 return c;
         }
-        if (role == Qt::ForegroundRole && rowColor_ && idx.row() != grid_->currentIndex().row()) {
-            const QColor c = rowColor_(rows_, src);
+        if (idx.isValid() && role == Qt::ForegroundRole && rowColor_ && idx.row() != grid_->currentIndex().row()) {
+            const QColor c = rowColor_(rows_, order_[idx.row()]);
             if (c.isValid())
                 return c;
         }
-        return {};
+        return GridModel::data(idx, role);
     }
 
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    // Display text by source row.
+    QString sourceText(int src, int col) const
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < cols_.size())
-            return cols_[section].caption();
-        return {};
-    }
-
-    QString text(int src, int col) const
-    {
-        const int rc = rowCol_[col];
+        const int rc = rowCol_.value(col, -1);
         if (rc < 0 || src < 0 || src >= rows_.size())
             return {};
-        const QVariant &v = rows_.rows[src].value(rc);
-        return grid_->formatValue(cols_[col].field, v);
-    }
-
-    void setColumns(const GridLayout &cols)
-    {
-        beginResetModel();
-        cols_ = cols;
-        mapColumns();
-        endResetModel();
+        return formatValue(columns()[col].field, rows_.rows[src].value(rc));
     }
 
     void setRows(const Rows &rows)
@@ -129,7 +107,6 @@ class DbGridModel : public QAbstractTableModel
     int viewRowOf(int src) const { return int(order_.indexOf(src)); }
 
     DbGrid *grid_;
-    GridLayout cols_;
     Rows rows_;
     QVector<int> rowCol_; // per grid column: the index in rows_.columns, -1 when absent
     QVector<int> order_;  // display row -> source row
@@ -138,11 +115,14 @@ class DbGridModel : public QAbstractTableModel
     QString sortField_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 
+  protected:
+    void columnsChanged() override { mapColumns(); }
+
   private:
     void mapColumns()
     {
         rowCol_.clear();
-        for (const GridColumn &c : cols_)
+        for (const GridColumn &c : columns())
             rowCol_ << rows_.column(c.field);
     }
 };
@@ -154,7 +134,7 @@ namespace
 class BandHeader : public QHeaderView
 {
   public:
-    BandHeader(DbGridModel *m, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_(m)
+    explicit BandHeader(DbGrid *grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
     {
         setSectionsClickable(true);
         setHighlightSections(false);
@@ -166,8 +146,8 @@ class BandHeader : public QHeaderView
     bool hasBands() const
     {
         // Only bands of shown columns take the second title row.
-        for (int i = 0; i < m_->cols_.size(); ++i)
-            if (!m_->cols_[i].band.isEmpty() && !isSectionHidden(i))
+        for (int i = 0; i < cols().size(); ++i)
+            if (!cols()[i].band.isEmpty() && !isSectionHidden(i))
                 return true;
         return false;
     }
@@ -183,15 +163,15 @@ class BandHeader : public QHeaderView
   protected:
     void paintSection(QPainter *p, const QRect &rect, int logical) const override
     {
-        const QString band = logical < m_->cols_.size() ? m_->cols_[logical].band : QString();
+        const QString band = logical < cols().size() ? cols()[logical].band : QString();
         QRect titleRect = rect;
         if (!band.isEmpty() && hasBands()) {
             const int half = rect.height() / 2;
             // Band cell spanning the visible columns of the same band next to this one.
             int first = logical, last = logical;
-            while (first > 0 && m_->cols_[first - 1].band == band)
+            while (first > 0 && cols()[first - 1].band == band)
                 --first;
-            while (last + 1 < m_->cols_.size() && m_->cols_[last + 1].band == band)
+            while (last + 1 < cols().size() && cols()[last + 1].band == band)
                 ++last;
             int left = rect.left(), right = rect.right();
             for (int i = first; i <= last; ++i) {
@@ -225,6 +205,9 @@ class BandHeader : public QHeaderView
         opt.rect = titleRect;
         p->save();
         p->setClipRect(titleRect);
+        const QVariant font = model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
+        if (font.canConvert<QFont>())
+            p->setFont(qvariant_cast<QFont>(font));
         style()->drawControl(QStyle::CE_Header, &opt, p, this);
         if (sorted) {
             const int x = titleRect.right() - 9, y = titleRect.top() + 3;
@@ -242,15 +225,16 @@ class BandHeader : public QHeaderView
     }
 
   private:
-    DbGridModel *m_;
+    const GridLayout &cols() const { return grid_->gridModel()->columns(); }
+    DbGrid *grid_;
 };
 
 } // namespace
 
-DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DbGridModel(this))
+DbGrid::DbGrid(QWidget *parent) : QTableView(parent), own_(new DbGridModel(this)), model_(own_)
 {
     setModel(model_);
-    auto *header = new BandHeader(model_, this);
+    auto *header = new BandHeader(this);
     setHorizontalHeader(header);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -262,41 +246,52 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DbGridModel(thi
     verticalHeader()->setVisible(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(12);
-    connect(header, &QHeaderView::sectionClicked, this, &DbGrid::OrdenarGrilla);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        emit titleClicked(column);
+        if (sortOnTitleClick_)
+            OrdenarGrilla(column);
+    });
+    watchCurrentRow();
+}
+
+void DbGrid::watchCurrentRow()
+{
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur, const QModelIndex &prev) {
                 // The row colour skips the current row: repaint both rows.
                 if (prev.isValid())
                     viewport()->update(visualRect(prev).adjusted(-2000, 0, 4000, 0));
-                emit currentRowChanged(cur.isValid() ? model_->order_.value(cur.row(), -1) : -1);
+                emit currentRowChanged(cur.isValid() ? sourceOf(cur.row()) : -1);
             });
 }
 
-QString DbGrid::formatValue(const QString &field, const QVariant &v) const
+void DbGrid::setGridModel(GridModel *m)
 {
-    const auto f = formatters_.constFind(field.toLower());
-    if (f != formatters_.constEnd())
-        return (*f)(v);
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        // Stored dates are ISO text; the grid shows them the way the users read dates.
-        if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
-            const QDate d = QDate::fromString(s, Qt::ISODate);
-            if (d.isValid())
-                return d.toString(QStringLiteral("dd/MM/yyyy"));
-        } else if (s.size() == 19 && s[4] == QLatin1Char('-') && s[10] == QLatin1Char(' ')) {
-            const QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (d.isValid())
-                return d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        }
-        return s;
-    }
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'f', 2);
-    return v.toString();
+    const GridLayout cols = columns();
+    model_ = m ? m : own_;
+    setModel(model_);
+    if (model_ != own_ && !cols.isEmpty())
+        model_->setColumns(cols);
+    watchCurrentRow();
+    applyColumnGeometry();
+    syncSortMark();
 }
+
+int DbGrid::sourceOf(int viewRow) const
+{
+    if (model_ != own_)
+        return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1;
+    return own_->order_.value(viewRow, -1);
+}
+
+void DbGrid::setFormatter(const QString &field, Formatter f)
+{
+    own_->setFormatter(field, f);
+    if (model_ != own_)
+        model_->setFormatter(field, std::move(f));
+}
+
+QString DbGrid::formatValue(const QString &field, const QVariant &v) const { return model_->formatValue(field, v); }
 
 void DbGrid::setColumns(const GridLayout &columns)
 {
@@ -308,7 +303,7 @@ void DbGrid::setColumns(const GridLayout &columns)
 
 void DbGrid::applyColumnGeometry()
 {
-    const GridLayout &cols = model_->cols_;
+    const GridLayout &cols = model_->columns();
     for (int i = 0; i < cols.size(); ++i) {
         setColumnWidth(i, cols[i].width);
         setColumnHidden(i, !cols[i].visible);
@@ -320,7 +315,7 @@ void DbGrid::applyColumnGeometry()
 
 GridLayout DbGrid::columns() const
 {
-    GridLayout out = model_->cols_;
+    GridLayout out = model_->columns();
     for (int i = 0; i < out.size(); ++i) {
         out[i].visible = !isColumnHidden(i);
         if (out[i].visible)
@@ -329,15 +324,15 @@ GridLayout DbGrid::columns() const
     return out;
 }
 
-void DbGrid::setRowColor(RowColor f) { model_->rowColor_ = std::move(f); }
-void DbGrid::setCellColor(CellColor f) { model_->cellColor_ = std::move(f); }
+void DbGrid::setRowColor(RowColor f) { own_->rowColor_ = std::move(f); }
+void DbGrid::setCellColor(CellColor f) { own_->cellColor_ = std::move(f); }
 
 void DbGrid::keepLayout(const std::function<void()> &reset)
 {
     // A model reset forgets the widths and hidden columns of the view: carry them over.
     const GridLayout cur = columns();
     reset();
-    model_->cols_ = cur;
+    model_->keepColumns(cur);
     applyColumnGeometry();
     syncSortMark();
 }
@@ -345,17 +340,29 @@ void DbGrid::keepLayout(const std::function<void()> &reset)
 void DbGrid::syncSortMark()
 {
     int idx = -1;
-    for (int i = 0; i < model_->cols_.size() && !sortField_.isEmpty(); ++i)
-        if (model_->cols_[i].field.compare(sortField_, Qt::CaseInsensitive) == 0)
+    const GridLayout &cols = model_->columns();
+    for (int i = 0; i < cols.size() && !sortField_.isEmpty(); ++i)
+        if (cols[i].field.compare(sortField_, Qt::CaseInsensitive) == 0)
             idx = i;
     horizontalHeader()->setSortIndicator(idx, sortOrder_);
 }
 
 void DbGrid::setRows(const Rows &rows)
 {
-    keepLayout([&] { model_->setRows(rows); });
+    keepLayout([&] { own_->setRows(rows); });
     if (model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, firstVisibleColumn()));
+    else
+        emit currentRowChanged(-1);
+}
+
+void DbGrid::modelReset(const std::function<void()> &reset)
+{
+    const int row = currentIndex().row();
+    keepLayout(reset);
+    const int n = model_->rowCount();
+    if (n > 0)
+        setCurrentIndex(model_->index(qBound(0, row, n - 1), firstVisibleColumn()));
     else
         emit currentRowChanged(-1);
 }
@@ -371,20 +378,20 @@ int DbGrid::firstVisibleColumn() const
 void DbGrid::requery(const Rows &rows)
 {
     const QVariant id = currentId();
-    keepLayout([&] { model_->setRows(rows); });
+    keepLayout([&] { own_->setRows(rows); });
     if (!(id.isValid() && selectId(id)) && model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, firstVisibleColumn()));
     else if (model_->rowCount() == 0)
         emit currentRowChanged(-1);
 }
 
-const Rows &DbGrid::rows() const { return model_->rows_; }
+const Rows &DbGrid::rows() const { return own_->rows_; }
 int DbGrid::rowCount() const { return model_->rowCount(); }
 
 int DbGrid::currentSourceRow() const
 {
     const QModelIndex cur = currentIndex();
-    return cur.isValid() ? model_->order_.value(cur.row(), -1) : -1;
+    return cur.isValid() ? sourceOf(cur.row()) : -1;
 }
 
 QVariant DbGrid::currentId() const { return currentValue(keyField_); }
@@ -392,19 +399,19 @@ QVariant DbGrid::currentId() const { return currentValue(keyField_); }
 QVariant DbGrid::currentValue(const QString &field) const
 {
     const int src = currentSourceRow();
-    const int c = model_->rows_.column(field);
-    if (src < 0 || c < 0)
+    const int c = own_->rows_.column(field);
+    if (src < 0 || c < 0 || model_ != own_)
         return {};
-    return model_->rows_.rows[src].value(c);
+    return own_->rows_.rows[src].value(c);
 }
 
 bool DbGrid::selectId(const QVariant &id)
 {
-    const int c = model_->rows_.column(keyField_);
-    if (c < 0 || !id.isValid())
+    const int c = own_->rows_.column(keyField_);
+    if (c < 0 || !id.isValid() || model_ != own_)
         return false;
-    for (int i = 0; i < model_->rows_.size(); ++i)
-        if (model_->rows_.rows[i].value(c) == id) {
+    for (int i = 0; i < own_->rows_.size(); ++i)
+        if (own_->rows_.rows[i].value(c) == id) {
             selectSourceRow(i);
             return true;
         }
@@ -413,8 +420,8 @@ bool DbGrid::selectId(const QVariant &id)
 
 void DbGrid::selectSourceRow(int sourceRow)
 {
-    const int r = model_->viewRowOf(sourceRow);
-    if (r < 0)
+    const int r = model_ == own_ ? own_->viewRowOf(sourceRow) : sourceRow;
+    if (r < 0 || r >= model_->rowCount())
         return;
     const int col = currentIndex().isValid() && !isColumnHidden(currentIndex().column()) ? currentIndex().column()
                                                                                          : firstVisibleColumn();
@@ -424,22 +431,29 @@ void DbGrid::selectSourceRow(int sourceRow)
 
 QString DbGrid::displayText(int sourceRow, const QString &field) const
 {
-    for (int i = 0; i < model_->cols_.size(); ++i)
-        if (model_->cols_[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return model_->text(sourceRow, i);
-    const int c = model_->rows_.column(field);
-    return c < 0 || sourceRow < 0 || sourceRow >= model_->rows_.size()
+    if (model_ != own_) {
+        const int col = model_->columnOf(field);
+        return col < 0 ? QString() : model_->text(sourceRow, col);
+    }
+    const GridLayout &cols = own_->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return own_->sourceText(sourceRow, i);
+    const int c = own_->rows_.column(field);
+    return c < 0 || sourceRow < 0 || sourceRow >= own_->rows_.size()
                ? QString()
-               : formatValue(field, model_->rows_.rows[sourceRow].value(c));
+               : formatValue(field, own_->rows_.rows[sourceRow].value(c));
 }
 
 void DbGrid::OrdenarGrilla(int column)
 {
-    if (column < 0 || column >= model_->cols_.size())
+    const GridLayout &cols = model_->columns();
+    if (column < 0 || column >= cols.size())
         return;
-    const QString field = model_->cols_[column].field;
-    // Calculated values, and fields the rows do not carry, cannot be sorted on.
-    if (isCalculated(field) || model_->rows_.column(field) < 0) {
+    const QString field = cols[column].field;
+    // Calculated values, fields the rows do not carry, and rows read on demand cannot be sorted
+    // here.
+    if (model_ != own_ || isCalculated(field) || own_->rows_.column(field) < 0) {
         if (prompts_)
             prompts_->beep();
         return;
@@ -448,7 +462,7 @@ void DbGrid::OrdenarGrilla(int column)
     sortField_ = field;
     sortOrder_ = wasDesc ? Qt::AscendingOrder : Qt::DescendingOrder;
     const int src = currentSourceRow();
-    keepLayout([&] { model_->sort(sortField_, sortOrder_); });
+    keepLayout([&] { own_->sort(sortField_, sortOrder_); });
     if (src >= 0)
         selectSourceRow(src);
 }
@@ -456,9 +470,10 @@ void DbGrid::OrdenarGrilla(int column)
 QStringList DbGrid::visibleCaptions() const
 {
     QStringList out;
-    for (int i = 0; i < model_->cols_.size(); ++i)
+    const GridLayout &cols = model_->columns();
+    for (int i = 0; i < cols.size(); ++i)
         if (!isColumnHidden(i))
-            out << model_->cols_[i].caption();
+            out << cols[i].caption();
     return out;
 }
 
@@ -468,9 +483,9 @@ QVector<QStringList> DbGrid::visibleTexts() const
     out.reserve(model_->rowCount());
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList line;
-        for (int i = 0; i < model_->cols_.size(); ++i)
+        for (int i = 0; i < model_->columnCount(); ++i)
             if (!isColumnHidden(i))
-                line << model_->text(model_->order_[r], i);
+                line << model_->text(r, i);
         out << line;
     }
     return out;

@@ -15,6 +15,7 @@
 // given (source row), whatever the displayed order.
 #include "store/db.h"
 #include "tables/gridlayout.h"
+#include "tables/gridmodel.h"
 
 #include <QColor>
 #include <QHash>
@@ -45,8 +46,20 @@ class DbGrid : public QTableView
     bool isCalculated(const QString &field) const { return calculated_.contains(field, Qt::CaseInsensitive); }
 
     // Display text of a field's values (default: dates dd/MM/yyyy, the rest as text).
-    using Formatter = std::function<QString(const QVariant &)>;
-    void setFormatter(const QString &field, Formatter f) { formatters_.insert(field.toLower(), std::move(f)); }
+    using Formatter = GridModel::Formatter;
+    void setFormatter(const QString &field, Formatter f);
+
+    // Shows an outside model (not owned; for example one that reads its rows on demand) instead
+    // of the grid's own rows; nullptr goes back to them. The column list moves to that model.
+    // With an outside model, rows are referred to by their view row; the Rows functions below
+    // (rows, currentValue, selectId) answer nothing and a title click sorts nothing.
+    void setGridModel(GridModel *m);
+    GridModel *gridModel() const { return model_; }
+    // Resets through fn (a reset of the outside model), keeping widths, hidden columns and the
+    // current row number as far as the rows reach.
+    void modelReset(const std::function<void()> &fn);
+    // Whether a title click runs OrdenarGrilla (titleClicked is emitted either way).
+    void setSortOnTitleClick(bool on) { sortOnTitleClick_ = on; }
     // Text colour of a row (source row); an invalid colour keeps the default. Never applied to
     // the current row, which shows the selection colours.
     using RowColor = std::function<QColor(const Rows &rows, int sourceRow)>;
@@ -87,6 +100,7 @@ class DbGrid : public QTableView
   signals:
     void currentRowChanged(int sourceRow);
     void layoutRequested();
+    void titleClicked(int column);
 
   protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -97,14 +111,16 @@ class DbGrid : public QTableView
     void keepLayout(const std::function<void()> &reset);
     int firstVisibleColumn() const;
     QString formatValue(const QString &field, const QVariant &v) const;
-    DbGridModel *model_;
+    void watchCurrentRow();
+    int sourceOf(int viewRow) const;
+    DbGridModel *own_;
+    GridModel *model_;
+    bool sortOnTitleClick_ = true;
     Prompts *prompts_ = nullptr;
     QStringList calculated_;
-    QHash<QString, Formatter> formatters_;
     QString keyField_;
     QString sortField_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    friend class DbGridModel;
 };
 
 } // namespace tolvex

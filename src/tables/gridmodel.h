@@ -1,0 +1,63 @@
+#pragma once
+// The table model under a data grid: a column list (tables/gridlayout.h) over rows whose values
+// subclasses supply. It formats cells for display, aligns numbers right and marks column titles
+// (bold blue, as filtered columns show). It knows nothing of the view that shows it.
+#include "tables/gridlayout.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+namespace tolvex
+{
+
+class GridModel : public QAbstractTableModel
+{
+  public:
+    using Formatter = std::function<QString(const QVariant &)>;
+
+    explicit GridModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Replaces the column list (a model reset).
+    void setColumns(const GridLayout &columns);
+    const GridLayout &columns() const { return cols_; }
+    // Takes widths and visibility of the same columns without a reset (the view's state carried
+    // over a reset of the rows).
+    void keepColumns(const GridLayout &columns);
+    int columnOf(const QString &field) const; // -1 when absent (case ignored)
+
+    // Display text of a field's values (default: ISO dates as dd/MM/yyyy, decimals with two
+    // places, the rest as text).
+    void setFormatter(const QString &field, Formatter f);
+    QString formatValue(const QString &field, const QVariant &v) const;
+    static QString defaultText(const QVariant &v);
+
+    // Alignment of a field's cells (default: numbers right, the rest left).
+    void setAlignment(const QString &field, Qt::Alignment a) { aligns_.insert(field.toLower(), a); }
+
+    // A marked title is shown bold in blue (kept by field when the column list changes).
+    void setTitleMarked(int column, bool marked);
+    bool titleMarked(int column) const;
+    void clearTitleMarks();
+
+    // The raw value of a cell: row of this model, column of the column list.
+    virtual QVariant cellValue(int row, int column) const = 0;
+    QString text(int row, int column) const;
+
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(cols_.size()); }
+    QVariant data(const QModelIndex &idx, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+  protected:
+    // Called after the column list changed (inside the reset).
+    virtual void columnsChanged() {}
+
+  private:
+    GridLayout cols_;
+    QHash<QString, Formatter> formatters_;
+    QSet<QString> marked_; // fields, lower case: marks follow their column through layout changes
+    QHash<QString, Qt::Alignment> aligns_;
+};
+
+} // namespace tolvex
