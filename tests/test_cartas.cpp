@@ -3,6 +3,7 @@
 // change, and the spreadsheet of the window and of `tolvex exportar cartas` read back.
 #include "support/testenv.h"
 
+#include "app/ui/tfmain.h"
 #include "tables/campana.h"
 #include "tables/cartasdeporte.h"
 #include "tables/consultapaginada.h"
@@ -229,6 +230,7 @@ class TestCartas : public QObject
     void ventanaCampanaYEstado();
     void verCPCambiaEstado();
     void exportacionYLineaDeComandos();
+    void ventanaPrincipalAbreAmbas();
     void lineaDeComandosRechaza_data();
     void lineaDeComandosRechaza();
 };
@@ -716,6 +718,35 @@ void TestCartas::exportacionYLineaDeComandos()
     QVERIFY(!f.contains(QStringLiteral("A4")));
     for (auto it = f.constBegin(); it != f.constEnd(); ++it)
         QVERIFY(it->texto != QStringLiteral("Titular"));
+}
+
+void TestCartas::ventanaPrincipalAbreAmbas()
+{
+    Fixture fx;
+    fx.env.db().exec(QStringLiteral("UPDATE Estado SET EstadoTitular='Agro Sur SA', EstadoVer='Todos'"));
+    TFMain w(fx.env.ctx);
+    conectarVentanas(w);
+    QVERIFY(w.FormShow());
+    QVERIFY(fx.env.ctx.nTitular != -1);
+    QString titulo;
+    int filas = -1;
+    enDialogo([&](QWidget *d) {
+        titulo = d->windowTitle();
+        filas = d->findChild<DbGrid *>(QStringLiteral("gridCP"))->rowCount();
+        d->close();
+    });
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("butVer")), Qt::LeftButton);
+    QCOMPARE(titulo, QStringLiteral("Cartas de Porte del archivo"));
+    QCOMPARE(filas, 6);
+
+    enDialogo([&](QWidget *d) {
+        titulo = d->windowTitle();
+        filas = d->findChild<DbGrid *>(QStringLiteral("dbgCP"))->rowCount();
+        d->close();
+    });
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("butReportes")), Qt::LeftButton);
+    QCOMPARE(titulo, QStringLiteral("Reportes - ") + w.windowTitle());
+    QCOMPARE(filas, 3);
 }
 
 void TestCartas::lineaDeComandosRechaza_data()

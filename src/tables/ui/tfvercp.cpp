@@ -30,13 +30,12 @@ TFVerCP::TFVerCP(AppContext &ctx, qint64 archivoCPId, QWidget *parent)
     gridCP->setObjectName(QStringLiteral("gridCP"));
     gridCP->setPrompts(ctx_.prompts);
     gridCP->setKeyField(QStringLiteral("CPxArchivoID"));
-    GridColumn emitida{QStringLiteral("Emitida"), {}, 60};
-    gridCP->setColumns({{QStringLiteral("NumeroCP"), QStringLiteral("CP Número"), 120},
-                        {QStringLiteral("CEE"), {}, 120},
-                        {QStringLiteral("Vencimiento"), {}, 90},
-                        emitida,
-                        {QStringLiteral("Estado"), {}, 90},
-                        {QStringLiteral("Observaciones"), {}, 280}});
+    gridCP->setColumns({{QStringLiteral("NumeroCP"), QStringLiteral("CP Número"), 120, true, {}},
+                        {QStringLiteral("CEE"), {}, 120, true, {}},
+                        {QStringLiteral("Vencimiento"), {}, 90, true, {}},
+                        {QStringLiteral("Emitida"), {}, 60, true, {}},
+                        {QStringLiteral("Estado"), {}, 90, true, {}},
+                        {QStringLiteral("Observaciones"), {}, 280, true, {}}});
     v->addWidget(gridCP, 1);
     auto *h = new QHBoxLayout;
     h->addWidget(new QLabel(QStringLiteral("Estado"), this));
