@@ -29,7 +29,29 @@ QStringList leerLineas(const QString &path)
     return text.split(QLatin1Char('\n'));
 }
 
+QDateTime leerFecha(const QString &value)
+{
+    QDateTime d = QDateTime::fromString(value, kFecha);
+    if (!d.isValid())
+        d = QDateTime::fromString(value, QStringLiteral("d/M/yyyy H:mm:ss"));
+    return d;
+}
+
 } // namespace
+
+QString claveTra(const QString &serial, const QString &servicio)
+{
+    return servicio.isEmpty() || servicio == QLatin1String("wsctg") ? serial : serial + QLatin1Char(' ') + servicio;
+}
+
+bool traVigente(const TraEntry &e, const QDateTime &now)
+{
+    if (e.token.isEmpty())
+        return false;
+    if (e.expira.isValid())
+        return now < e.expira;
+    return e.fecha.isValid() && now < e.fecha.addSecs(5 * 3600);
+}
 
 bool leerTraIni(const QString &path, const QString &serial, TraEntry &out)
 {
@@ -55,11 +77,10 @@ bool leerTraIni(const QString &path, const QString &serial, TraEntry &out)
             e.sign = value;
         else if (key.compare(QLatin1String("CUIT"), Qt::CaseInsensitive) == 0)
             e.cuit = value;
-        else if (key.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
-            e.fecha = QDateTime::fromString(value, kFecha);
-            if (!e.fecha.isValid())
-                e.fecha = QDateTime::fromString(value, QStringLiteral("d/M/yyyy H:mm:ss"));
-        }
+        else if (key.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0)
+            e.fecha = leerFecha(value);
+        else if (key.compare(QLatin1String("Expira"), Qt::CaseInsensitive) == 0)
+            e.expira = leerFecha(value);
     }
     if (found)
         out = e;
@@ -80,6 +101,8 @@ void guardarTraIni(const QString &path, const QString &serial, const TraEntry &e
     }
     out << wanted << QStringLiteral("Token=") + entry.token << QStringLiteral("Sign=") + entry.sign
         << QStringLiteral("CUIT=") + entry.cuit << QStringLiteral("Fecha=") + entry.fecha.toString(kFecha);
+    if (entry.expira.isValid())
+        out << QStringLiteral("Expira=") + entry.expira.toLocalTime().toString(kFecha);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||
@@ -87,18 +110,21 @@ void guardarTraIni(const QString &path, const QString &serial, const TraEntry &e
         throw Error(QStringLiteral("No se pudo grabar el archivo ") + QDir::toNativeSeparators(path));
 }
 
-void LeerTRA(AppContext &ctx, const QString &titularSerial, const QDateTime &now)
+void LeerTRA(AppContext &ctx, const QString &titularSerial, const QDateTime &now, const QString &servicio)
 {
     ctx.ticket = Ticket{};
     if (titularSerial.isEmpty())
         return;
     TraEntry e;
-    if (!leerTraIni(ctx.folders.temp + QStringLiteral("tra.ini"), titularSerial, e) || !e.fecha.isValid())
+    if (!leerTraIni(ctx.folders.temp + QStringLiteral("tra.ini"), claveTra(titularSerial, servicio), e))
         return;
-    if (now < e.fecha.addSecs(5 * 3600)) {
+    if (traVigente(e, now)) {
         ctx.ticket.token = e.token;
         ctx.ticket.sign = e.sign;
         ctx.ticket.cuitRepresentado = e.cuit;
+        ctx.ticket.generationTime = e.fecha;
+        ctx.ticket.expirationTime = e.expira.isValid() ? e.expira : e.fecha.addSecs(5 * 3600);
+        ctx.ticket.servicio = servicio;
     }
 }
 

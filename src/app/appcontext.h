@@ -20,6 +20,7 @@ struct Ticket {
     QString cuitRepresentado;
     QDateTime generationTime;
     QDateTime expirationTime;
+    QString servicio = QStringLiteral("wsctg");
     bool isValid() const { return !token.isEmpty() && !sign.isEmpty(); }
 };
 
