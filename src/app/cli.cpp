@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "afip/afipcli.h"
 #include "afip/titularcli.h"
 #include "app/appcontext.h"
 #include "app/respaldocli.h"
@@ -122,6 +123,14 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("exportar")) {
         AppContext ctx = contexto();
         return comandoExportar(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("afip")) {
+        AppContext ctx = contexto();
+        return comandoAfip(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("ctg")) {
+        AppContext ctx = contexto();
+        return comandoCtg(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();
