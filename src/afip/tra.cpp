@@ -1,5 +1,6 @@
 #include "afip/tra.h"
 
+#include "afip/firmadigital.h"
 #include "app/error.h"
 
 #include <QFile>
@@ -23,12 +24,6 @@ constexpr int kArgentina = -3 * 3600;
 
 struct LiberarBio {
     void operator()(BIO *b) const { BIO_free(b); }
-};
-struct LiberarX509 {
-    void operator()(X509 *x) const { X509_free(x); }
-};
-struct LiberarClave {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
 };
 struct LiberarCms {
     void operator()(CMS_ContentInfo *c) const { CMS_ContentInfo_free(c); }
@@ -90,30 +85,24 @@ QStringList partesComa(const QString &s)
 
 IdentidadFirma leerIdentidadFirma(const QString &firma)
 {
+    // The components keep their order here (the request's source lists them reversed), which the
+    // keyed reader of the certificates step does not.
     IdentidadFirma id;
-    for (QString line : firma.split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (!line.contains(QLatin1String("subject")))
+    const QString resto = firmadigital::lineaSubject(firma);
+    if (resto.isEmpty())
+        return id;
+    const QStringList partes =
+        resto.startsWith(QLatin1Char('/')) ? resto.mid(1).split(QLatin1Char('/')) : partesComa(resto);
+    QStringList comps;
+    for (const QString &p : partes) {
+        const QString c = componente(p);
+        if (c.isEmpty())
             continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString resto = line.mid(eq + 1).trimmed();
-        QStringList partes =
-            resto.startsWith(QLatin1Char('/')) ? resto.mid(1).split(QLatin1Char('/')) : partesComa(resto);
-        QStringList comps;
-        QString serial;
-        for (const QString &p : partes) {
-            const QString c = componente(p);
-            if (c.isEmpty())
-                continue;
-            comps.prepend(c);
-            if (c.startsWith(QLatin1String("serialNumber="), Qt::CaseInsensitive))
-                serial = c.mid(13);
-        }
-        id.source = comps.join(QStringLiteral(", "));
-        id.serial = serial;
+        comps.prepend(c);
+        if (c.startsWith(QLatin1String("serialNumber="), Qt::CaseInsensitive))
+            id.serial = c.mid(13);
     }
+    id.source = comps.join(QStringLiteral(", "));
     return id;
 }
 
@@ -167,16 +156,13 @@ QByteArray cuerpoCMS(const QByteArray &pem)
 QByteArray firmarTRA(const QByteArray &tra, const QString &firma)
 {
     ERR_clear_error();
-    const QByteArray texto = firma.toUtf8();
-    Bio b1 = bioDe(texto);
-    std::unique_ptr<X509, LiberarX509> cert(PEM_read_bio_X509(b1.get(), nullptr, nullptr, nullptr));
+    const firmadigital::Certificado cert = firmadigital::certificado(firma);
     if (!cert)
         fallaFirma(QStringLiteral("la firma digital no contiene un certificado legible."));
-    Bio b2 = bioDe(texto);
-    std::unique_ptr<EVP_PKEY, LiberarClave> key(PEM_read_bio_PrivateKey(b2.get(), nullptr, nullptr, nullptr));
+    const firmadigital::Llave key = firmadigital::llave(firma);
     if (!key)
         fallaFirma(QStringLiteral("la firma digital no contiene una clave privada legible."));
-    if (X509_check_private_key(cert.get(), key.get()) != 1)
+    if (!firmadigital::corresponde(key.get(), cert.get()))
         fallaFirma(QStringLiteral("la clave privada no corresponde al certificado de la firma digital."));
     ERR_clear_error();
 
@@ -196,17 +182,9 @@ QDateTime fechaIlegible() { return QDateTime(QDate(1990, 1, 1), QTime(12, 0)); }
 
 QDateTime vencimientoCertificadoPem(const QByteArray &pem)
 {
-    Bio b = bioDe(pem);
-    std::unique_ptr<X509, LiberarX509> cert(PEM_read_bio_X509(b.get(), nullptr, nullptr, nullptr));
+    const firmadigital::Certificado cert = firmadigital::leerCertificado(firmadigital::bloquePem(pem, "CERTIFICATE"));
     ERR_clear_error();
-    if (!cert)
-        return fechaIlegible();
-    struct tm tm {
-    };
-    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert.get()), &tm) != 1)
-        return fechaIlegible();
-    const QDateTime utc(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
-                        Qt::UTC);
+    const QDateTime utc = firmadigital::vencimiento(cert.get());
     return utc.isValid() ? horaArgentina(utc) : fechaIlegible();
 }
 
