@@ -239,6 +239,10 @@ class TestCtg : public QObject
         TestEnv env;
         CTGServicePortType c = cliente(env);
         const solicitarCTGReturnType r = c.solicitarCTGInicial({auth(), solicitudMinima()});
+        // The request carries the sign; the trace copy does not.
+        QVERIFY(server.requests.first().body.contains("<sign>S1G</sign>"));
+        QVERIFY(c.ultimoPedido.contains("<sign>********</sign><cuitRepresentado>20123456786</cuitRepresentado>"));
+        QVERIFY(!c.ultimoPedido.contains("S1G"));
         QVERIFY(r.arrayErrores.isEmpty());
         QCOMPARE(r.datosSolicitarCTGResponse.cartaPorte, 123456789012);
         QVERIFY(r.datosSolicitarCTGResponse.datosSolicitarCTG.has_value());

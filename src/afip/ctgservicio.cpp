@@ -4,6 +4,8 @@
 #include "afip/direccionesafip.h"
 #include "afip/soap.h"
 
+#include <QRegularExpression>
+
 namespace tolvex::ctg
 {
 
@@ -35,9 +37,11 @@ template <class Resp, class Req>
 Resp CTGServicePortType::llamar(const char *operacion, const Req *req, const char *elemento)
 {
     const QString op = QLatin1String(operacion);
-    ultimoPedido = sobreSoap([&](QXmlStreamWriter &w) { escribirOperacion(w, op, req); });
+    const QByteArray sobre = sobreSoap([&](QXmlStreamWriter &w) { escribirOperacion(w, op, req); });
+    static const QRegularExpression sign(QStringLiteral("(<sign>)[^<]*(</sign>)"));
+    ultimoPedido = QString::fromUtf8(sobre).replace(sign, QStringLiteral("\\1********\\2")).toUtf8();
     ultimaRespuesta.clear();
-    const SoapRespuesta r = llamarSoap(config_, url_, (kNamespaceCTG + op).toUtf8(), ultimoPedido, timeoutMs);
+    const SoapRespuesta r = llamarSoap(config_, url_, (kNamespaceCTG + op).toUtf8(), sobre, timeoutMs);
     ultimaRespuesta = r.crudo;
     return leerRespuesta<Resp>(r.cuerpo, QLatin1String(elemento));
 }

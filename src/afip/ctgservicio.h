@@ -46,7 +46,7 @@ class CTGServicePortType
     CTGsPendientesResolucionReturnType CTGsPendientesResolucion(const ctgsPendientesResolucionRequestType &r);
     modificarRemitenteComercialReturnType modificarRemitenteComercial(const modificarRemitenteComercialRequestType &r);
 
-    // The last request envelope and answer, for the editor's trace panel.
+    // The last request envelope (the ticket's sign masked) and answer, for the editor's trace panel.
     QByteArray ultimoPedido;
     QByteArray ultimaRespuesta;
 
