@@ -67,6 +67,8 @@ const char *const kUso[] = {
     "tolvex respaldo guardar ARCHIVO.tolvex [--si]",
     "tolvex respaldo recuperar ARCHIVO.tolvex [--si]",
     "tolvex verificar",
+    "tolvex afip ticket --titular CUIT [--servicio wsctg]",
+    "tolvex ctg dummy",
 };
 
 void imprimirUso(std::FILE *out)
