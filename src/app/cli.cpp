@@ -67,6 +67,7 @@ const char *const kUso[] = {
     "tolvex respaldo guardar ARCHIVO.tolvex [--si]",
     "tolvex respaldo recuperar ARCHIVO.tolvex [--si]",
     "tolvex verificar",
+    "tolvex exportar cartas [--campana 2025/2026|--todas] [--anuladas] [--filtro COLUMNA=VALOR]... --salida ARCHIVO.xlsx",
     "tolvex afip ticket --titular CUIT [--servicio wsctg]",
     "tolvex ctg dummy",
 };
