@@ -6,6 +6,7 @@
 #include "app/scriptedprompts.h"
 #include "store/db.h"
 #include "store/td.h"
+#include "waybill/documentoscp.h"
 #include "waybill/editorcp.h"
 #include "waybill/emisioncp.h"
 #include "waybill/prepararcp.h"
@@ -145,26 +146,78 @@ int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, cons
     }
 }
 
+int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &ddjj, bool cordoba,
+                         const QString &cupo)
+{
+    Prompts &p = *ctx.prompts;
+    Db &db = ctx.td->db();
+    try {
+        const qint64 cpid = buscarCPPorNumero(db, numero);
+        if (cpid < 0) {
+            p.message(QStringLiteral("Atención"),
+                      QStringLiteral("No existe una Carta de Porte con el número %1.").arg(numero), Icon::Error);
+            return 1;
+        }
+        const CPCargada c = cargarCPGuardada(db, cpid);
+        if (!ddjj.isEmpty()) {
+            const bool logos = cordoba && procedenciaCordoba(c.valores);
+            escribirArchivoCP(ddjj, pdfDocumentoCP(frDDJJ304(logos), datosDDJJ(db, c.valores, c.titularId, logos)));
+            std::fprintf(stdout, "%s\n", qPrintable(ddjj));
+        }
+        if (!cupo.isEmpty()) {
+            const Rows r = db.query(
+                QStringLiteral("SELECT CPCupoStaFeFecha, CPCupoStaFeNumero FROM CP WHERE CPID=?"), {cpid});
+            QDate fecha;
+            QString numeroCupo;
+            if (!r.isEmpty()) {
+                const QDate f = QDate::fromString(texto(r.rows[0][0]).left(10), Qt::ISODate);
+                if (f.isValid() && f > QDate(1899, 12, 30))
+                    fecha = f;
+                numeroCupo = texto(r.rows[0][1]);
+            }
+            if (!fecha.isValid())
+                fecha = QDate::currentDate(); // what the quota dialog offers
+            escribirArchivoCP(cupo, pdfDocumentoCP(repFACD(), datosFACD(c.valores, fecha, numeroCupo)));
+            std::fprintf(stdout, "%s\n", qPrintable(cupo));
+        }
+        return 0;
+    } catch (const Error &e) {
+        p.message(QStringLiteral("Error"), e.message(), Icon::Error);
+        return 1;
+    } catch (const DbError &e) {
+        p.message(QStringLiteral("Error"), e.message(), Icon::Error);
+        return 1;
+    }
+}
+
 int comandoImprimir(AppContext &ctx, const QStringList &args)
 {
     ConsolePrompts prompts(false);
     ctx.prompts = &prompts;
-    QString numero, salida;
-    bool hojas = false, mal = false;
+    QString numero, salida, ddjj, cupo;
+    bool hojas = false, mal = false, cordoba = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hojas-separadas"))
             hojas = true;
         else if (a == QLatin1String("--salida") && i + 1 < args.size())
             salida = args[++i];
+        else if (a == QLatin1String("--ddjj") && i + 1 < args.size())
+            ddjj = args[++i];
+        else if (a == QLatin1String("--cupo") && i + 1 < args.size())
+            cupo = args[++i];
+        else if (a == QLatin1String("--cordoba"))
+            cordoba = true;
         else if (!a.startsWith(QLatin1String("--")) && numero.isEmpty())
             numero = a;
         else
             mal = true;
     }
-    if (mal || numero.isEmpty() || salida.isEmpty()) {
+    if (mal || numero.isEmpty() || (salida.isEmpty() && ddjj.isEmpty() && cupo.isEmpty()) ||
+        (hojas && salida.isEmpty()) || (cordoba && ddjj.isEmpty())) {
         prompts.message(QStringLiteral("Error"),
-                        QStringLiteral("Uso: tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf"),
+                        QStringLiteral("Uso: tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] "
+                                       "[--ddjj ARCHIVO.pdf [--cordoba]] [--cupo ARCHIVO.pdf]"),
                         Icon::Error);
         return 2;
     }
@@ -192,7 +245,14 @@ int comandoImprimir(AppContext &ctx, const QStringList &args)
                         Icon::Error);
         return 1;
     }
-    return imprimirCP(ctx, numero, hojas, salida);
+    if (!salida.isEmpty()) {
+        const int r = imprimirCP(ctx, numero, hojas, salida);
+        if (r != 0)
+            return r;
+    }
+    if (ddjj.isEmpty() && cupo.isEmpty())
+        return 0;
+    return imprimirDocumentosCP(ctx, numero, ddjj, cordoba, cupo);
 }
 
 } // namespace tolvex

@@ -36,8 +36,16 @@ qint64 buscarCPPorNumero(Db &db, const QString &numero);
 // written; otherwise the message went to ctx.prompts and the result is non-zero.
 int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, const QString &salida);
 
-// The command itself: reads NUMERO, --hojas-separadas and --salida from the arguments after
-// "imprimir", opens the database without changing it and prints. Messages go to standard error.
+// The documents that travel with the stored waybill: the fumigant declaration (with the Córdoba
+// logos when cordoba is set and the load comes from "CORDOBA") and the unloading-quota form with
+// the quota stored with the waybill (today's date when it has none). An empty path skips that
+// document. 0 when the files were written.
+int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &ddjj, bool cordoba,
+                         const QString &cupo);
+
+// The command itself: reads NUMERO, --hojas-separadas, --salida, --ddjj, --cordoba and --cupo
+// from the arguments after "imprimir", opens the database without changing it and prints.
+// Messages go to standard error.
 int comandoImprimir(AppContext &ctx, const QStringList &args);
 
 } // namespace tolvex

@@ -44,10 +44,15 @@ struct Escala {
 };
 
 // Point sizes are meant on paper; the device may not use the same mapping as dpi (a widget).
-QFont fuente(const QPainter &p, double dpi, double pt, bool bold)
+QFont fuente(const QPainter &p, double dpi, const ElementoCP &e)
 {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setStyleHint(QFont::SansSerif);
+    const bool serif = e.familia == ElementoCP::Serif;
+    QFont f(serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans"));
+    f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
+    f.setItalic(e.cursiva);
+    f.setUnderline(e.subrayado);
+    const double pt = e.pt;
+    const bool bold = e.negrita;
     f.setHintingPreference(QFont::PreferNoHinting);
     const int devDpi = p.device() ? p.device()->logicalDpiY() : 72;
     f.setPointSizeF(pt * dpi / (devDpi > 0 ? devDpi : 72));
@@ -90,7 +95,7 @@ void dibujarTexto(QPainter &p, const Escala &s, const ElementoCP &e, const QStri
     const QRectF dentro = caja.adjusted(s(kGapX), s(kGapY), -s(kGapX), -s(kGapY));
     p.save();
     p.setClipRect(caja);
-    p.setFont(fuente(p, s.dpi, e.pt, e.negrita));
+    p.setFont(fuente(p, s.dpi, e));
     p.setPen(e.color);
     // A wrapped text taller than its box stays centred: the overflow shares the blank space above
     // the capitals and below the baseline, and whatever is clipped is clipped evenly at both edges.
@@ -106,7 +111,7 @@ void dibujarConDesborde(QPainter &p, const Escala &s, const ElementoCP &e, const
     texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
     if (texto.trimmed().isEmpty())
         return;
-    const QFont f = fuente(p, s.dpi, e.pt, e.negrita);
+    const QFont f = fuente(p, s.dpi, e);
     const QRectF r1 = s(e.mm).adjusted(s(kGapX), s(kGapY), -s(kGapX), -s(kGapY));
     const QRectF r2 = s(sig.mm).adjusted(s(kGapX), s(kGapY), -s(kGapX), -s(kGapY));
 
@@ -197,7 +202,7 @@ QString expandirTexto(const QString &texto, const QHash<QString, QString> &varia
 {
     if (!texto.contains(QLatin1Char('[')))
         return texto;
-    static const QRegularExpression re(QStringLiteral("\\[([A-Z][A-Z0-9_]*)\\]"));
+    static const QRegularExpression re(QStringLiteral("\\[([A-Za-z][A-Za-z0-9_]*)\\]"));
     QString out;
     qsizetype last = 0;
     auto it = re.globalMatch(texto);
@@ -319,7 +324,7 @@ void dibujarPaginaCP(QPainter &p, const ReporteCP &rep, const DatosCP &datos, do
         case ElementoCP::TextoVertical: {
             const QRectF r = s(e.mm);
             p.save();
-            p.setFont(fuente(p, dpi, e.pt, e.negrita));
+            p.setFont(fuente(p, dpi, e));
             p.setPen(e.color);
             p.translate(r.center());
             p.rotate(-90);
@@ -397,7 +402,7 @@ QByteArray conPropiedades(const QByteArray &pdf)
 
 } // namespace
 
-QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos)
+QByteArray pdfPaginasCP(const ReporteCP &rep, const QList<DatosCP> &paginas)
 {
     QByteArray bytes;
     {
@@ -413,16 +418,25 @@ QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos
         if (!p.begin(&w))
             throw Error(QStringLiteral("No se pudo generar el PDF de la Carta de Porte."));
         bool first = true;
-        for (const QString &t : titulos) {
+        for (const DatosCP &d : paginas) {
             if (!first)
                 w.newPage();
             first = false;
-            datos.variables.insert(QStringLiteral("HOJA_TITULO"), t);
-            dibujarPaginaCP(p, rep, datos, w.resolution());
+            dibujarPaginaCP(p, rep, d, w.resolution());
         }
         p.end();
     }
     return conPropiedades(bytes);
+}
+
+QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos)
+{
+    QList<DatosCP> paginas;
+    for (const QString &t : titulos) {
+        datos.variables.insert(QStringLiteral("HOJA_TITULO"), t);
+        paginas.append(datos);
+    }
+    return pdfPaginasCP(rep, paginas);
 }
 
 void escribirArchivoCP(const QString &ruta, const QByteArray &bytes)

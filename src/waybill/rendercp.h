@@ -40,6 +40,9 @@ QImage imagenLogoCP();
 // properties of the waybill export. Throws Error when the PDF cannot be produced.
 QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos);
 
+// One PDF with one A4 page per set of values, with the same export settings and properties.
+QByteArray pdfPaginasCP(const ReporteCP &rep, const QList<DatosCP> &paginas);
+
 // A page as an image at the given resolution (preview, tests).
 QImage imagenPaginaCP(const ReporteCP &rep, const DatosCP &datos, double dpi);
 

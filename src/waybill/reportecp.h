@@ -25,6 +25,7 @@ struct ElementoCP {
         Logo,            // the official header picture, drawn by the program
     };
     enum ModoImagen { Estirar, Centrar };
+    enum Familia { Sans, Serif }; // Arial and Times New Roman on the forms
 
     Tipo tipo = Texto;
     QString nombre; // object name: pictures, the holder box "Titular", the observations boxes
@@ -32,6 +33,9 @@ struct ElementoCP {
     QString texto;
     double pt = 9;
     bool negrita = false;
+    Familia familia = Sans;
+    bool cursiva = false;
+    bool subrayado = false;
     QColor color = Qt::black;
     HAlin h = HAlin::Izquierda;
     VAlin v = VAlin::Centro;

@@ -204,7 +204,7 @@ void TFNuevaCPNueva::construir()
     ov->addWidget(chkDDJJ_);
     abajo->addWidget(opciones);
     auto *docs = new QGroupBox(QStringLiteral("Otros documentos"), izquierda);
-    docs->setObjectName(QStringLiteral("grpDocumentos"));
+    docs->setObjectName(QStringLiteral("grpDocs"));
     auto *dv = new QVBoxLayout(docs);
     butFACD_ = new QPushButton(QStringLiteral("Cupo Descarga"), docs);
     butFACD_->setObjectName(QStringLiteral("butFACD"));
@@ -212,10 +212,8 @@ void TFNuevaCPNueva::construir()
     butDDJJ_->setObjectName(QStringLiteral("butDDJJ"));
     dv->addWidget(butFACD_);
     dv->addWidget(butDDJJ_);
-    // The two travelling documents have no window in this version yet: their buttons stay
-    // disabled rather than doing nothing.
-    for (QPushButton *b : {butFACD_, butDDJJ_})
-        b->setEnabled(false);
+    connect(butFACD_, &QPushButton::clicked, this, &TFNuevaCPNueva::butFACDClick);
+    connect(butDDJJ_, &QPushButton::clicked, this, &TFNuevaCPNueva::butDDJJClick);
     abajo->addWidget(docs);
     chkProductor_ = new QCheckBox(QStringLiteral("Productor No"), izquierda);
     chkProductor_->setObjectName(QStringLiteral("chkProductor"));

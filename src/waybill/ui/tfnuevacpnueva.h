@@ -111,6 +111,10 @@ public slots:
     // "Obtener COT" (tfnuevacpnuevacot.cpp): stores the waybill, opens the COT window on it and
     // notes the receipt number in the observations.
     void butCotClick();
+    // The documents that travel with the load (tfnuevacpnuevadocs.cpp): filled from the view,
+    // previewed, printed or exported.
+    void butDDJJClick();
+    void butFACDClick();
 
 public:
     // Widgets by list (index Lista), for the issuing and request code.

@@ -1,6 +1,13 @@
 #include "waybill/ui/tfvistapreviacp.h"
 
+#include "app/error.h"
+#include "app/prompts.h"
+
 #include <QComboBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -64,6 +71,102 @@ TFVistaPreviaCP::TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, con
     connect(butUltima_, &QToolButton::clicked, this, [this] { irAPagina(paginas() - 1); });
     connect(cmbZoom_, &QComboBox::currentIndexChanged, this, [this] { setZoom(cmbZoom_->currentData().toDouble()); });
     mostrar();
+}
+
+TFVistaPreviaCP::~TFVistaPreviaCP() = default;
+
+void TFVistaPreviaCP::conSalida(Prompts &prompts, const QString &nombrePdf)
+{
+    prompts_ = &prompts;
+    nombrePdf_ = nombrePdf;
+    auto *barra = qobject_cast<QHBoxLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(0)->layout());
+    int pos = 0;
+    for (const auto &[name, text, slot] :
+         {std::tuple{"butImprimir", "Imprimir", &TFVistaPreviaCP::butImprimirClick},
+          std::tuple{"butConfigurar", "Configurar página", &TFVistaPreviaCP::butConfigurarClick},
+          std::tuple{"butExportar", "Exportar PDF", &TFVistaPreviaCP::butExportarClick}}) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(text));
+        barra->insertWidget(pos++, b);
+        connect(b, &QToolButton::clicked, this, slot);
+    }
+    barra->insertSpacing(pos, 20);
+}
+
+QList<DatosCP> TFVistaPreviaCP::paginasDatos() const
+{
+    QList<DatosCP> out;
+    for (const QString &t : titulos_) {
+        DatosCP d = datos_;
+        d.variables.insert(QStringLiteral("HOJA_TITULO"), t);
+        out.append(d);
+    }
+    return out;
+}
+
+QPrinter &TFVistaPreviaCP::impresora()
+{
+    if (!impresora_) {
+        impresora_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        impresora_->setPageSize(QPageSize(QPageSize::A4));
+        impresora_->setPageOrientation(QPageLayout::Portrait);
+        impresora_->setDocName(rep_.nombre);
+    }
+    return *impresora_;
+}
+
+void TFVistaPreviaCP::butConfigurarClick()
+{
+    QPageSetupDialog dlg(&impresora(), this);
+    dlg.exec();
+}
+
+void TFVistaPreviaCP::butImprimirClick()
+{
+    QPrinter &pr = impresora();
+    QPrintDialog dlg(&pr, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Positions are measured from the sheet's corner, as in the PDF.
+    pr.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&pr)) {
+        if (prompts_)
+            prompts_->error(QStringLiteral("No se pudo imprimir el documento."));
+        return;
+    }
+    bool primera = true;
+    for (const DatosCP &d : paginasDatos()) {
+        if (!primera)
+            pr.newPage();
+        primera = false;
+        dibujarPaginaCP(p, rep_, d, pr.resolution());
+    }
+    p.end();
+}
+
+void TFVistaPreviaCP::butExportarClick()
+{
+    if (!prompts_)
+        return;
+    FileDialog fd;
+    fd.title = QStringLiteral("Exportar PDF");
+    fd.filter = QStringLiteral("Archivos PDF (*.pdf)|*.pdf");
+    fd.defaultExt = QStringLiteral("pdf");
+    fd.fileName = nombrePdf_;
+    QString ruta = prompts_->saveFile(fd);
+    if (ruta.isEmpty())
+        return; // cancelled: nothing is written
+    if (!ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ruta.contains(QLatin1Char('.')))
+        ruta += QStringLiteral(".pdf");
+    try {
+        escribirArchivoCP(ruta, pdfPaginasCP(rep_, paginasDatos()));
+    } catch (const Error &e) {
+        prompts_->error(e.message());
+        return;
+    }
+    prompts_->openWithSystem(ruta);
 }
 
 void TFVistaPreviaCP::irAPagina(int i)

@@ -5,14 +5,18 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
 class QComboBox;
 class QToolButton;
+class QPrinter;
 
 namespace tolvex
 {
+
+class Prompts;
 
 class TFVistaPreviaCP : public QDialog
 {
@@ -20,6 +24,14 @@ class TFVistaPreviaCP : public QDialog
   public:
     // One page per copy title, HOJA_TITULO set for each.
     TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent = nullptr);
+    ~TFVistaPreviaCP() override;
+
+    // The documents that travel with a load add printing, page setup and PDF export: the file
+    // is asked for with "Exportar PDF" (proposing nombrePdf), written whole and then opened.
+    void conSalida(Prompts &prompts, const QString &nombrePdf);
+    void butImprimirClick();
+    void butConfigurarClick();
+    void butExportarClick();
 
     int pagina() const { return pagina_; }
     int paginas() const { return titulos_.size(); }
@@ -29,6 +41,8 @@ class TFVistaPreviaCP : public QDialog
 
   private:
     void mostrar();
+    QList<DatosCP> paginasDatos() const;
+    QPrinter &impresora();
 
     ReporteCP rep_;
     DatosCP datos_;
@@ -40,6 +54,9 @@ class TFVistaPreviaCP : public QDialog
     QLabel *lblPagina_;
     QComboBox *cmbZoom_;
     QToolButton *butPrimera_, *butAnterior_, *butSiguiente_, *butUltima_;
+    Prompts *prompts_ = nullptr;
+    QString nombrePdf_;
+    std::unique_ptr<QPrinter> impresora_;
 };
 
 } // namespace tolvex
