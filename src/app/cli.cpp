@@ -52,7 +52,7 @@ const char *const kUso[] = {
     "tolvex",
     "tolvex --version",
     "tolvex --init",
-    "tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf",
+    "tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] [--ddjj ARCHIVO.pdf [--cordoba]] [--cupo ARCHIVO.pdf]",
     "tolvex importar [--titular CUIT] [--si] ARCHIVO.pdf...",
     "tolvex cot solicitar NUMERO [--importe 1500,50] [--consumidor-final] [--emisor-tenedor si|no] "
     "[--destinatario-tenedor si|no] [--entrega-origen si|no] [--no-terminado] [--si] [--comprobante ARCHIVO.pdf]",

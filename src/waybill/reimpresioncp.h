@@ -32,7 +32,7 @@ CPCargada cargarCPGuardada(Db &db, qint64 cpid);
 // The newest stored waybill with that number, -1 when there is none.
 qint64 buscarCPPorNumero(Db &db, const QString &numero);
 
-// "tolvex imprimir NUMERO [--hojas-separadas] --salida ARCHIVO.pdf": 0 when the files were
+// "tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] [--ddjj ...] [--cupo ...]": 0 when the files were
 // written; otherwise the message went to ctx.prompts and the result is non-zero.
 int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, const QString &salida);
 
