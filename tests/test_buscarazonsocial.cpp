@@ -9,12 +9,14 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 const QString kSinConexion = QStringLiteral("No es posible consultar los datos. Revise su conexión a Internet");
 const QString kInvalida = QStringLiteral("La respuesta del servicio de consulta de CUIT no es válida");
 } // namespace
 
-class TestBuscaRazonSocial : public QObject {
+class TestBuscaRazonSocial : public QObject
+{
     Q_OBJECT
 
     TlsTestServer server;
@@ -25,7 +27,7 @@ class TestBuscaRazonSocial : public QObject {
         qputenv("TOLVEX_TLS_CAFILE", server.caFile().toUtf8());
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(server.listen()); }
     void init()
     {
@@ -37,8 +39,10 @@ private slots:
     {
         QTest::addColumn<QString>("cuit");
         QTest::addColumn<QString>("enviado");
-        QTest::newRow("con guiones") << "20-12345678-6" << "20123456786";
-        QTest::newRow("incompleto: los espacios quedan") << "20-1234    - " << "201234     ";
+        QTest::newRow("con guiones") << "20-12345678-6"
+                                     << "20123456786";
+        QTest::newRow("incompleto: los espacios quedan") << "20-1234    - "
+                                                         << "201234     ";
     }
     void nombreEncontrado()
     {
@@ -71,7 +75,8 @@ private slots:
         server.answer(status, R"({"errorGetData":{"mensaje":"No existe persona con ese Id"},"Contribuyente":null})");
         TestEnv env;
         QCOMPARE(BuscaRazonSocial(env.prompts, env.ctx.config, QStringLiteral("20-12345678-6")), QString());
-        QCOMPARE(env.prompts.texts(), QStringList{QStringLiteral("Error en los datos:\r\nNo existe persona con ese Id")});
+        QCOMPARE(env.prompts.texts(),
+                 QStringList{QStringLiteral("Error en los datos:\r\nNo existe persona con ese Id")});
         QCOMPARE(env.prompts.busyDepth, 0);
     }
 

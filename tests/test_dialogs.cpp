@@ -11,19 +11,20 @@
 #include "waybill/ui/tfhorassalida.h"
 #include "waybill/ui/tfturnostop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QApplication>
 #include <QtTest>
 
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 const QString kPatentes = QStringLiteral("El formato de las patentes debe ser \"ABC123\" o \"AB123CD\"");
 const QString kCUIT11 = QStringLiteral("El CUIT es incorrecto, debe tener 11 dígitos");
@@ -37,30 +38,33 @@ template <typename T> T *hijo(QWidget *w, const char *name)
     return c;
 }
 
-void aceptar(TFAgregaItem &dlg)
-{
-    hijo<QPushButton>(&dlg, "butAceptar")->click();
-}
+void aceptar(TFAgregaItem &dlg) { hijo<QPushButton>(&dlg, "butAceptar")->click(); }
 
 } // namespace
 
-class TestDialogs : public QObject {
+class TestDialogs : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     // The CUIT test alone: separators of any kind are dropped before counting digits.
     void verificaCUIT_data()
     {
         QTest::addColumn<QString>("cuit");
         QTest::addColumn<QString>("mensaje"); // empty: accepted
-        QTest::newRow("2,0,ocho ceros,1") << "20-00000000-1" << "";
+        QTest::newRow("2,0,ocho ceros,1") << "20-00000000-1"
+                                          << "";
         QTest::newRow("mismo número, dígito 2") << "20-00000000-2" << kCUITMal;
-        QTest::newRow("resto 1 pide 9") << "20-00000001-9" << "";
+        QTest::newRow("resto 1 pide 9") << "20-00000001-9"
+                                        << "";
         QTest::newRow("resto 1 con 0") << "20-00000001-0" << kCUITMal;
-        QTest::newRow("resto 0 pide 0") << "20-00020000-0" << "";
+        QTest::newRow("resto 0 pide 0") << "20-00020000-0"
+                                        << "";
         QTest::newRow("resto 0 con 1") << "20-00020000-1" << kCUITMal;
-        QTest::newRow("sin guiones") << "20000000001" << "";
-        QTest::newRow("otros separadores") << " 20.00000000/1 " << "";
+        QTest::newRow("sin guiones") << "20000000001"
+                                     << "";
+        QTest::newRow("otros separadores") << " 20.00000000/1 "
+                                           << "";
         QTest::newRow("vacío de la máscara") << "  -        - " << kCUIT11;
         QTest::newRow("diez dígitos") << "20-0000000 -1" << kCUIT11;
         QTest::newRow("doce dígitos") << "20-000000001-1" << kCUIT11;
@@ -87,11 +91,14 @@ private slots:
         QTest::addColumn<bool>("cierra");
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<QString>("leido");
-        QTest::newRow("CUIT válido") << true << "20-00000000-1" << false << true << "" << "20-00000000-1";
+        QTest::newRow("CUIT válido") << true << "20-00000000-1" << false << true << ""
+                                     << "20-00000000-1";
         QTest::newRow("dígito errado") << true << "20-00000000-2" << false << false << kCUITMal << "";
         QTest::newRow("vacío") << true << "" << false << false << kCUIT11 << "";
-        QTest::newRow("Sin CUIT") << true << "" << true << true << "" << "  -        - ";
-        QTest::newRow("lista sin CUIT") << false << "" << false << true << "" << "  -        - ";
+        QTest::newRow("Sin CUIT") << true << "" << true << true << ""
+                                  << "  -        - ";
+        QTest::newRow("lista sin CUIT") << false << "" << false << true << ""
+                                        << "  -        - ";
     }
     void cierreConCUIT()
     {
@@ -142,14 +149,22 @@ private slots:
         QTest::addColumn<QString>("camion");
         QTest::addColumn<QString>("acoplado");
         QTest::addColumn<bool>("cierra");
-        QTest::newRow("ABC123, acoplado vacío") << "ABC123" << "" << true;
-        QTest::newRow("AB123CD y ABC123") << "AB123CD" << "ABC123" << true;
-        QTest::newRow("ambas vacías (blancos)") << "  " << "" << true;
-        QTest::newRow("dos letras, cuatro números") << "AB1234" << "" << false;
-        QTest::newRow("tres letras, dos números") << "ABC12" << "" << false;
-        QTest::newRow("con un espacio") << "ABC 123" << "" << false;
-        QTest::newRow("espacio al final") << "ABC123 " << "" << false;
-        QTest::newRow("acoplado errado") << "ABC123" << "A1" << false;
+        QTest::newRow("ABC123, acoplado vacío") << "ABC123"
+                                                << "" << true;
+        QTest::newRow("AB123CD y ABC123") << "AB123CD"
+                                          << "ABC123" << true;
+        QTest::newRow("ambas vacías (blancos)") << "  "
+                                                << "" << true;
+        QTest::newRow("dos letras, cuatro números") << "AB1234"
+                                                    << "" << false;
+        QTest::newRow("tres letras, dos números") << "ABC12"
+                                                  << "" << false;
+        QTest::newRow("con un espacio") << "ABC 123"
+                                        << "" << false;
+        QTest::newRow("espacio al final") << "ABC123 "
+                                          << "" << false;
+        QTest::newRow("acoplado errado") << "ABC123"
+                                         << "A1" << false;
     }
     void patentes()
     {
@@ -208,13 +223,13 @@ private slots:
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<int>("beeps");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("encontrado") << QByteArray(R"({"errorGetData":false,"Contribuyente":{"nombre":"LA PAMPEANA SRL"}})")
+        QTest::newRow("encontrado") << QByteArray(
+                                           R"({"errorGetData":false,"Contribuyente":{"nombre":"LA PAMPEANA SRL"}})")
                                     << "LA PAMPEANA SRL" << 1 << "";
         QTest::newRow("sin nombre") << QByteArray(R"({"errorGetData":false,"Contribuyente":{"nombre":""}})")
                                     << "escrito a mano" << 2 << "";
-        QTest::newRow("error del servicio")
-            << QByteArray(R"({"errorGetData":{"mensaje":"CUIT inexistente"}})") << "escrito a mano" << 2
-            << "Error en los datos:\r\nCUIT inexistente";
+        QTest::newRow("error del servicio") << QByteArray(R"({"errorGetData":{"mensaje":"CUIT inexistente"}})")
+                                            << "escrito a mano" << 2 << "Error en los datos:\r\nCUIT inexistente";
     }
     void busquedaRazonSocial()
     {
@@ -238,7 +253,8 @@ private slots:
         QCOMPARE(server.requests.first().query.queryItemValue(QStringLiteral("cuit")), QStringLiteral("30712345671"));
         QCOMPARE(hijo<QLineEdit>(&dlg, "edtNombre")->text(), nombre);
         QCOMPARE(env.prompts.beeps, beeps);
-        QCOMPARE(env.prompts.texts().filter(QStringLiteral("Error")), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+        QCOMPARE(env.prompts.texts().filter(QStringLiteral("Error")),
+                 mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
         qunsetenv("TOLVEX_PADRON_HOST");
         qunsetenv("TOLVEX_TLS_CAFILE");
     }
@@ -327,14 +343,21 @@ private slots:
         auto *prov = hijo<LookupCombo>(&dlg, "cmbProvincia");
         auto *loc = hijo<LookupCombo>(&dlg, "cmbLocalidad");
         for (int p : {12, 3}) {
-            const QString nombre = db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=?"), {p}).toString();
+            const QString nombre =
+                db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=?"), {p})
+                    .toString();
             QVERIFY(clicEnLista(prov, nombre));
             QCOMPARE(prov->key().toInt(), p);
-            QCOMPARE(loc->count(), db.scalar(QStringLiteral("SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? "
-                                                            "AND LocalidadAFIPID>0"), {p}).toInt());
+            QCOMPARE(loc->count(),
+                     db.scalar(QStringLiteral("SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? "
+                                              "AND LocalidadAFIPID>0"),
+                               {p})
+                         .toInt());
             QVERIFY(clicEnLista(loc, loc->itemText(1)));
             QCOMPARE(db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
-                               {dlg.datos().localidadID}).toInt(), p);
+                               {dlg.datos().localidadID})
+                         .toInt(),
+                     p);
         }
     }
 
@@ -372,20 +395,26 @@ private slots:
         QTest::addColumn<QPoint>("punto");
         using A = TAngleLabel;
         QTest::newRow("90 centrado") << 90 << int(A::taCenter) << int(A::tlCenter) << 100 << 20 << QPoint(90, 200);
-        QTest::newRow("90 centrado, mitades a par") << 90 << int(A::taCenter) << int(A::tlCenter) << 25 << 25
-                                                    << QPoint(100 - 12, 12 + 150);
-        QTest::newRow("270 centrado, mitades a par") << 270 << int(A::taCenter) << int(A::tlCenter) << 27 << 27
-                                                     << QPoint(100 + 14, -14 + 150);
+        QTest::newRow("90 centrado, mitades a par")
+            << 90 << int(A::taCenter) << int(A::tlCenter) << 25 << 25 << QPoint(100 - 12, 12 + 150);
+        QTest::newRow("270 centrado, mitades a par")
+            << 270 << int(A::taCenter) << int(A::tlCenter) << 27 << 27 << QPoint(100 + 14, -14 + 150);
         QTest::newRow("45 izq/arriba") << 45 << int(A::taLeftJustify) << int(A::tlTop) << 100 << 20 << QPoint(0, 71);
         QTest::newRow("135 izq/arriba") << 135 << int(A::taLeftJustify) << int(A::tlTop) << 100 << 20 << QPoint(71, 85);
         QTest::newRow("225 izq/arriba") << 225 << int(A::taLeftJustify) << int(A::tlTop) << 100 << 20 << QPoint(85, 14);
         QTest::newRow("315 izq/arriba") << 315 << int(A::taLeftJustify) << int(A::tlTop) << 100 << 20 << QPoint(14, 0);
-        QTest::newRow("45 der/abajo") << 45 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20 << QPoint(115, 286);
-        QTest::newRow("135 der/abajo") << 135 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20 << QPoint(186, 300);
-        QTest::newRow("225 der/abajo") << 225 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20 << QPoint(200, 229);
-        QTest::newRow("315 der/abajo") << 315 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20 << QPoint(129, 215);
-        QTest::newRow("135 izq, tope en W") << 135 << int(A::taLeftJustify) << int(A::tlTop) << 1000 << 20 << QPoint(200, 300);
-        QTest::newRow("45 der, tope en 0") << 45 << int(A::taRightJustify) << int(A::tlBottom) << 300 << 20 << QPoint(0, 286);
+        QTest::newRow("45 der/abajo") << 45 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20
+                                      << QPoint(115, 286);
+        QTest::newRow("135 der/abajo") << 135 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20
+                                       << QPoint(186, 300);
+        QTest::newRow("225 der/abajo") << 225 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20
+                                       << QPoint(200, 229);
+        QTest::newRow("315 der/abajo") << 315 << int(A::taRightJustify) << int(A::tlBottom) << 100 << 20
+                                       << QPoint(129, 215);
+        QTest::newRow("135 izq, tope en W")
+            << 135 << int(A::taLeftJustify) << int(A::tlTop) << 1000 << 20 << QPoint(200, 300);
+        QTest::newRow("45 der, tope en 0")
+            << 45 << int(A::taRightJustify) << int(A::tlBottom) << 300 << 20 << QPoint(0, 286);
     }
     void anguloPuntoInicio()
     {

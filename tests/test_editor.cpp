@@ -6,9 +6,9 @@
 
 #include "app/error.h"
 #include "app/verificacuit.h"
+#include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 #include "waybill/prepararcp.h"
-#include "waybill/editorcp.h"
 #include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
@@ -33,7 +33,8 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 QByteArray png()
 {
@@ -60,8 +61,9 @@ struct Fixture {
         Db &db = env.db();
         titular = addTitular(db, QStringLiteral("Agro Sur SA"), QStringLiteral("30-70000000-7"));
         env.ctx.nTitular = titular;
-        db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
-                               "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, ArchivoCPModelo) "
+                    "VALUES ('lote.pdf', '2021-05-01', ?, '201707')"),
                 {titular});
         archivo = db.lastInsertId();
         db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoCEE, "
@@ -71,30 +73,40 @@ struct Fixture {
         blanco = db.lastInsertId();
         db.exec(QStringLiteral("INSERT INTO Intermediarios (IntermediarioNombre, IntermediarioCUIT) VALUES "
                                "('Acopio Norte', '20-12345678-6'), ('Barraca \"El Sol\"', '30-11111111-1')"));
-        db.exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) VALUES "
-                               "('Juan Perez', '20-22222222-3', ' AB123CD ', 'ABC123 '), ('Sin Patentes', '20-33333333-4', NULL, NULL)"));
-        db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES ('Fletes SRL', '30-44444444-5')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) VALUES "
+            "('Juan Perez', '20-22222222-3', ' AB123CD ', 'ABC123 '), ('Sin Patentes', '20-33333333-4', NULL, NULL)"));
+        db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES ('Fletes "
+                               "SRL', '30-44444444-5')"));
         db.exec(QStringLiteral("INSERT INTO Pagadores (PagadorNombre) VALUES ('Pagador Uno')"));
         db.exec(QStringLiteral("UPDATE Granos SET GranoOcultar=1 WHERE GranoNombre='Girasol'"));
         soja = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Soja'")).toLongLong();
         girasol = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Girasol'")).toLongLong();
         const qint64 loc = db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadProvinciaID=1 "
-                                                    "AND LocalidadAFIPID>0 LIMIT 1")).toLongLong();
+                                                    "AND LocalidadAFIPID>0 LIMIT 1"))
+                               .toLongLong();
         db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
-                               "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Campo La Loma', ?, ' 123 ', '01.001.0.00001/01')"),
+                               "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Campo La Loma', ?, ' 123 ', "
+                               "'01.001.0.00001/01')"),
                 {loc});
         campo = db.lastInsertId();
-        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES ('Puerto Quequen', ?)"), {loc});
+        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES "
+                               "('Puerto Quequen', ?)"),
+                {loc});
         puerto = db.lastInsertId();
-        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES ('Puerto Rosario', ?)"), {loc});
+        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES "
+                               "('Puerto Rosario', ?)"),
+                {loc});
         otroPuerto = db.lastInsertId();
     }
 
     QString localidad() const
     {
-        return env.td->db().scalar(QStringLiteral("SELECT LocalidadNombre FROM Procedencias JOIN Localidades ON "
-                                                  "ProcedenciaLocalidadID=LocalidadID WHERE ProcedenciaID=?"),
-                                   {campo}).toString();
+        return env.td->db()
+            .scalar(QStringLiteral("SELECT LocalidadNombre FROM Procedencias JOIN Localidades ON "
+                                   "ProcedenciaLocalidadID=LocalidadID WHERE ProcedenciaID=?"),
+                    {campo})
+            .toString();
     }
 
     // A stored waybill on the blank, with the columns given (others null).
@@ -176,9 +188,10 @@ QStringList items(QComboBox *c)
 
 } // namespace
 
-class TestEditor : public QObject {
+class TestEditor : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     // ---- Logic without widgets ----
     void pesoNeto_data();
     void pesoNeto();
@@ -227,10 +240,18 @@ void TestEditor::pesoNeto_data()
     QTest::addColumn<QString>("bruto");
     QTest::addColumn<QString>("tara");
     QTest::addColumn<QString>("neto");
-    QTest::newRow("both") << "30000" << "12000" << "18000";
-    QTest::newRow("gross empty") << "" << "500" << "-500";
-    QTest::newRow("both empty") << "" << "" << "0";
-    QTest::newRow("tare empty") << "28000" << " " << "28000";
+    QTest::newRow("both") << "30000"
+                          << "12000"
+                          << "18000";
+    QTest::newRow("gross empty") << ""
+                                 << "500"
+                                 << "-500";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "0";
+    QTest::newRow("tare empty") << "28000"
+                                << " "
+                                << "28000";
 }
 
 void TestEditor::pesoNeto()
@@ -246,9 +267,15 @@ void TestEditor::campanas_data()
     QTest::addColumn<QString>("cosecha");
     QTest::addColumn<QString>("anterior");
     QTest::addColumn<QString>("siguiente");
-    QTest::newRow("2021/2022") << "2021/2022" << "2020/2021" << "2022/2023";
-    QTest::newRow("across century") << "1999/2000" << "1998/1999" << "2000/2001";
-    QTest::newRow("unreadable stays") << "" << "" << "";
+    QTest::newRow("2021/2022") << "2021/2022"
+                               << "2020/2021"
+                               << "2022/2023";
+    QTest::newRow("across century") << "1999/2000"
+                                    << "1998/1999"
+                                    << "2000/2001";
+    QTest::newRow("unreadable stays") << ""
+                                      << ""
+                                      << "";
 }
 
 void TestEditor::campanas()
@@ -284,13 +311,20 @@ void TestEditor::teclaTarifa_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("tecla");
     QTest::addColumn<bool>("acepta");
-    QTest::newRow("digit") << "12" << "5" << true;
-    QTest::newRow("first separator") << "12" << "," << true;
-    QTest::newRow("second separator") << "12,5" << "," << false;
-    QTest::newRow("other separator") << "12" << "." << false;
-    QTest::newRow("letter") << "12" << "a" << false;
-    QTest::newRow("minus") << "" << "-" << false;
-    QTest::newRow("backspace") << "12,5" << "\b" << true;
+    QTest::newRow("digit") << "12"
+                           << "5" << true;
+    QTest::newRow("first separator") << "12"
+                                     << "," << true;
+    QTest::newRow("second separator") << "12,5"
+                                      << "," << false;
+    QTest::newRow("other separator") << "12"
+                                     << "." << false;
+    QTest::newRow("letter") << "12"
+                            << "a" << false;
+    QTest::newRow("minus") << ""
+                           << "-" << false;
+    QTest::newRow("backspace") << "12,5"
+                               << "\b" << true;
 }
 
 void TestEditor::teclaTarifa()
@@ -305,7 +339,10 @@ void TestEditor::buscarID()
 {
     Fixture f;
     Db &db = f.env.db();
-    const qint64 barraca = db.scalar(QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre LIKE 'Barraca%'")).toLongLong();
+    const qint64 barraca =
+        db.scalar(
+              QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre LIKE 'Barraca%'"))
+            .toLongLong();
     // A name with double quotes is found as typed; quotes never reach the SQL text.
     QCOMPARE(BuscarID(db, QStringLiteral("Barraca \"El Sol\""), QStringLiteral("Intermediarios"),
                       QStringLiteral("IntermediarioNombre"), QStringLiteral("IntermediarioID")),
@@ -317,8 +354,8 @@ void TestEditor::buscarID()
                       QStringLiteral("IntermediarioID")),
              qint64(-1));
     // Grains the editor offers: hidden ones still have an AFIP code and are found.
-    QCOMPARE(BuscarID(db, QStringLiteral("Soja"), QStringLiteral("Granos"), QStringLiteral("GranoAFIPID>0 AND GranoNombre"),
-                      QStringLiteral("GranoID")),
+    QCOMPARE(BuscarID(db, QStringLiteral("Soja"), QStringLiteral("Granos"),
+                      QStringLiteral("GranoAFIPID>0 AND GranoNombre"), QStringLiteral("GranoID")),
              f.soja);
     QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Soja")), qint64(23));
     QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Inexistente")), qint64(-1));
@@ -479,7 +516,10 @@ void TestEditor::agregarDesdeLista()
     elegir(inter, QStringLiteral("[Agregar...]"));
     QCOMPARE(inter->currentText(), QStringLiteral("Cereales Oeste"));
     QCOMPARE(cuit->text(), QStringLiteral("20-55555555-0"));
-    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT IntermediarioCUIT FROM Intermediarios WHERE IntermediarioNombre='Cereales Oeste'")).toString(),
+    QCOMPARE(f.env.db()
+                 .scalar(QStringLiteral(
+                     "SELECT IntermediarioCUIT FROM Intermediarios WHERE IntermediarioNombre='Cereales Oeste'"))
+                 .toString(),
              QStringLiteral("20-55555555-0"));
 
     // A driver's quick-add shows the plates and fills the editor's plate boxes.
@@ -493,7 +533,9 @@ void TestEditor::agregarDesdeLista()
     QCOMPARE(caption, QStringLiteral("Agregar Chofer"));
     QVERIFY(conPatentes);
     QCOMPARE(w<QLineEdit>(ed.get(), "edtCamion")->text(), QStringLiteral("AA111BB"));
-    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT ChoferCamion FROM Choferes WHERE ChoferNombre='Pedro Gomez'")).toString(),
+    QCOMPARE(f.env.db()
+                 .scalar(QStringLiteral("SELECT ChoferCamion FROM Choferes WHERE ChoferNombre='Pedro Gomez'"))
+                 .toString(),
              QStringLiteral("AA111BB"));
 
     // Lists without CUIT: the freight payer stores its name only.
@@ -526,7 +568,8 @@ void TestEditor::parteInexistente()
     elegir(inter, QStringLiteral("Acopio Norte"));
     QCOMPARE(f.env.prompts.shown.size(), 1);
     QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Atencíón"));
-    QCOMPARE(f.env.prompts.shown.first().text, QStringLiteral("El Intermediario \"Acopio Norte\" no existe, desea agregarlo?"));
+    QCOMPARE(f.env.prompts.shown.first().text,
+             QStringLiteral("El Intermediario \"Acopio Norte\" no existe, desea agregarlo?"));
     QCOMPARE(w<QLineEdit>(ed.get(), "edtCUIT_Intermediario")->text(), QString());
     QCOMPARE(dialogos, 0);
     // Yes opens the quick-add with the name proposed.
@@ -650,8 +693,11 @@ void TestEditor::correccionCarga()
 {
     Fixture f;
     Db &db = f.env.db();
-    const qint64 inter = db.scalar(QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre='Acopio Norte'")).toLongLong();
-    const qint64 chofer = db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
+    const qint64 inter =
+        db.scalar(QStringLiteral("SELECT IntermediarioID FROM Intermediarios WHERE IntermediarioNombre='Acopio Norte'"))
+            .toLongLong();
+    const qint64 chofer =
+        db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
     const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
                                    {QStringLiteral("CPFechaCarga"), QStringLiteral("2021-06-15")},
                                    {QStringLiteral("CPCTG"), QStringLiteral("10234567")},
@@ -664,12 +710,15 @@ void TestEditor::correccionCarga()
                                    {QStringLiteral("CPGranoID"), f.soja},
                                    {QStringLiteral("CPCosecha"), QStringLiteral("2020/2021")},
                                    {QStringLiteral("CPContrato"), QStringLiteral("C-1")},
-                                   {QStringLiteral("CPBruto"), 30000}, {QStringLiteral("CPTara"), 12000},
-                                   {QStringLiteral("CPNeto"), 18000}, {QStringLiteral("CPCalidad"), 1},
+                                   {QStringLiteral("CPBruto"), 30000},
+                                   {QStringLiteral("CPTara"), 12000},
+                                   {QStringLiteral("CPNeto"), 18000},
+                                   {QStringLiteral("CPCalidad"), 1},
                                    {QStringLiteral("CPProcedenciaID"), f.campo},
                                    {QStringLiteral("CPEstablecimiento"), QStringLiteral("77")},
                                    {QStringLiteral("CPLugarDestinoID"), f.puerto},
-                                   {QStringLiteral("CPKm"), 300}, {QStringLiteral("CPTarifa"), 1500.5},
+                                   {QStringLiteral("CPKm"), 300},
+                                   {QStringLiteral("CPTarifa"), 1500.5},
                                    {QStringLiteral("CPTarifaReferencia"), 0},
                                    {QStringLiteral("CPCupoStaFeNumero"), QStringLiteral("Q-9")},
                                    {QStringLiteral("CPObservaciones"), QStringLiteral("obs")}});
@@ -711,7 +760,8 @@ void TestEditor::copiaDeCP()
 {
     Fixture f;
     Db &db = f.env.db();
-    const qint64 chofer = db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
+    const qint64 chofer =
+        db.scalar(QStringLiteral("SELECT ChoferID FROM Choferes WHERE ChoferNombre='Juan Perez'")).toLongLong();
     const qint64 trans = db.scalar(QStringLiteral("SELECT TransportistaID FROM Transportistas")).toLongLong();
     const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000099999999")},
                                    {QStringLiteral("CPFechaCarga"), QStringLiteral("2021-03-02")},
@@ -751,8 +801,8 @@ void TestEditor::copiaDeCP()
 void TestEditor::granoOculto()
 {
     Fixture f;
-    const qint64 id = f.guardarCP({{QStringLiteral("CPNumero"), QStringLiteral("000012345678")},
-                                   {QStringLiteral("CPGranoID"), f.girasol}});
+    const qint64 id = f.guardarCP(
+        {{QStringLiteral("CPNumero"), QStringLiteral("000012345678")}, {QStringLiteral("CPGranoID"), f.girasol}});
     auto ed = f.editor(id);
     QCOMPARE(f.env.prompts.shown.size(), 1);
     QCOMPARE(f.env.prompts.shown.first().icon, Icon::Information);
@@ -767,7 +817,8 @@ void TestEditor::agregarProcedencia()
     Fixture f;
     auto ed = f.editor();
     Db &db = f.env.db();
-    const qint64 loc = db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadAFIPID>0 LIMIT 1")).toLongLong();
+    const qint64 loc =
+        db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadAFIPID>0 LIMIT 1")).toLongLong();
     QString caption;
     bool conEst = false;
     std::optional<DatosDireccion> respuesta;
@@ -797,9 +848,10 @@ void TestEditor::agregarProcedencia()
     respuesta = d;
     proc->setKey(-1);
     ed->cmbDireccionProcedenciaQCloseUp();
-    const Rows r = db.query(QStringLiteral("SELECT ProcedenciaID, ProcedenciaDireccion, ProcedenciaEstablecimiento, "
-                                           "ProcedenciaRENSPA, ProcedenciaLocalidadID FROM Procedencias WHERE ProcedenciaID>?"),
-                            {f.campo});
+    const Rows r =
+        db.query(QStringLiteral("SELECT ProcedenciaID, ProcedenciaDireccion, ProcedenciaEstablecimiento, "
+                                "ProcedenciaRENSPA, ProcedenciaLocalidadID FROM Procedencias WHERE ProcedenciaID>?"),
+                 {f.campo});
     QCOMPARE(r.size(), 1);
     QCOMPARE(r.rows[0][1].toString(), QStringLiteral("Ruta 8 km 400"));
     QCOMPARE(r.rows[0][2].toString(), QStringLiteral("55"));
@@ -810,7 +862,9 @@ void TestEditor::agregarProcedencia()
     QCOMPARE(w<QPlainTextEdit>(ed.get(), "memProcedencia")->toPlainText(), QStringLiteral("Ruta 8 km 400"));
     QCOMPARE(w<QLineEdit>(ed.get(), "edtProcedenciaEstablecimiento")->text(), QStringLiteral("55"));
     QCOMPARE(f.env.ctx.editor.sRENSPA, QStringLiteral("22.333.4.55555/00"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Procedencias WHERE ProcedenciaDireccion LIKE '>>%'")).toInt(), 0);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM Procedencias WHERE ProcedenciaDireccion LIKE '>>%'")).toInt(),
+        0);
 
     // The same for a destination place, without establishment.
     DatosDireccion dd;
@@ -823,7 +877,8 @@ void TestEditor::agregarProcedencia()
     QVERIFY(!conEst);
     QCOMPARE(dest->currentText(), QStringLiteral("Planta \"Norte\""));
     QVERIFY(db.scalar(QStringLiteral("SELECT LugarDestinoLocalidadID FROM LugaresDestino WHERE LugarDestinoNombre=?"),
-                      {dd.direccion}).isNull());
+                      {dd.direccion})
+                .isNull());
 }
 
 void TestEditor::distancias()
@@ -864,9 +919,10 @@ void TestEditor::distancias()
     ed->edtKmExit();
     QCOMPARE(f.env.prompts.shown.size(), 1);
     QCOMPARE(f.env.prompts.shown.first().title, QStringLiteral("Tabla de distancias"));
-    QCOMPARE(f.env.prompts.shown.first().text,
-             QStringLiteral("La distancia de 420 km entre Campo La Loma y Puerto Rosario no se encuentra registrada en la "
-                            "Tabla de distancias, ¿Desea agregarla?"));
+    QCOMPARE(
+        f.env.prompts.shown.first().text,
+        QStringLiteral("La distancia de 420 km entre Campo La Loma y Puerto Rosario no se encuentra registrada en la "
+                       "Tabla de distancias, ¿Desea agregarla?"));
     QCOMPARE(BuscarDistancia(db, f.campo, f.otroPuerto), 420);
 
     // With the flag off nothing is filled or asked.
@@ -943,10 +999,10 @@ void TestEditor::salirYTraza()
     QCOMPARE(ed->result(), int(QDialog::Rejected));
 }
 
-
 // ---- Through the user's input path -------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // A second origin in another province, with its own establishment and RENSPA.
 struct SegundoLugar {
@@ -960,8 +1016,9 @@ SegundoLugar segundaProcedencia(Db &db)
     const Rows r = db.query(QStringLiteral("SELECT LocalidadID, LocalidadNombre, ProvinciaNombre FROM Localidades JOIN "
                                            "Provincias ON LocalidadProvinciaID=ProvinciaAFIPID WHERE "
                                            "LocalidadProvinciaID<>1 AND LocalidadAFIPID>0 LIMIT 1"));
-    db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
-                           "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Estancia Santa Rosa', ?, '222222', 'R-2')"),
+    db.exec(QStringLiteral(
+                "INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
+                "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES ('Estancia Santa Rosa', ?, '222222', 'R-2')"),
             {r.rows.at(0).at(0)});
     s.id = db.lastInsertId();
     s.localidad = r.rows.at(0).at(1).toString();
@@ -971,10 +1028,12 @@ SegundoLugar segundaProcedencia(Db &db)
 
 QString provinciaDe(Db &db, qint64 procedencia)
 {
-    return db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Procedencias JOIN Localidades ON "
-                                    "ProcedenciaLocalidadID=LocalidadID JOIN Provincias ON "
-                                    "LocalidadProvinciaID=ProvinciaAFIPID WHERE ProcedenciaID=?"),
-                     {procedencia}).toString();
+    return db
+        .scalar(QStringLiteral("SELECT ProvinciaNombre FROM Procedencias JOIN Localidades ON "
+                               "ProcedenciaLocalidadID=LocalidadID JOIN Provincias ON "
+                               "LocalidadProvinciaID=ProvinciaAFIPID WHERE ProcedenciaID=?"),
+                {procedencia})
+        .toString();
 }
 
 } // namespace
@@ -989,9 +1048,7 @@ void TestEditor::direccionesConElMouse_data()
 void TestEditor::direccionesConElMouse()
 {
     QFETCH(bool, teclado);
-    auto elegirEn = [&](QComboBox *c, const QString &t) {
-        return teclado ? teclasEnLista(c, t) : clicEnLista(c, t);
-    };
+    auto elegirEn = [&](QComboBox *c, const QString &t) { return teclado ? teclasEnLista(c, t) : clicEnLista(c, t); };
     Fixture f;
     Db &db = f.env.db();
     const SegundoLugar santa = segundaProcedencia(db);
@@ -1078,8 +1135,10 @@ void TestEditor::direccionAgregarDesdeLaLista()
     QVERIFY(clicEnLista(proc, QStringLiteral("[Agregar...]")));
     QCOMPARE(dialogos, 2);
     QCOMPARE(proc->currentText(), QStringLiteral("Ruta 5 km 20"));
-    QCOMPARE(proc->key().toLongLong(),
-             db.scalar(QStringLiteral("SELECT ProcedenciaID FROM Procedencias WHERE ProcedenciaDireccion='Ruta 5 km 20'")).toLongLong());
+    QCOMPARE(
+        proc->key().toLongLong(),
+        db.scalar(QStringLiteral("SELECT ProcedenciaID FROM Procedencias WHERE ProcedenciaDireccion='Ruta 5 km 20'"))
+            .toLongLong());
 
     // The destination's add, cancelled, leaves no choice either; the waybill stores none.
     respuesta.reset();
@@ -1141,7 +1200,8 @@ void TestEditor::listasConElMouse()
 {
     Fixture f;
     Db &db = f.env.db();
-    db.exec(QStringLiteral("INSERT INTO Corredores (CorredorNombre, CorredorCUIT) VALUES ('Corredor Uno', '20-77777777-3')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Corredores (CorredorNombre, CorredorCUIT) VALUES ('Corredor Uno', '20-77777777-3')"));
     auto ed = f.editor();
     QVERIFY(mostrar(ed.get()));
     int dialogos = 0;
@@ -1284,7 +1344,8 @@ void TestEditor::sinCUIT()
     Fixture f;
     Db &db = f.env.db();
     // A row stored by an older version with the masked box's empty form.
-    db.exec(QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Sin Numero', '  -        - ')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Sin Numero', '  -        - ')"));
     auto ed = f.editor();
     QVERIFY(mostrar(ed.get()));
     QVERIFY(clicEnLista(w<QComboBox>(ed.get(), "cmbDestinatario"), QStringLiteral("Sin Numero")));
@@ -1306,7 +1367,9 @@ void TestEditor::sinCUIT()
     d.sinCUIT = true;
     ed->dialogoAgregaItem = [&](const QString &, const DatosItem &, bool, bool) { return std::optional<DatosItem>(d); };
     QVERIFY(clicEnLista(w<QComboBox>(ed.get(), "cmbDestinatario"), QStringLiteral("[Agregar...]")));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT DestinatarioCUIT FROM Destinatarios WHERE DestinatarioNombre='Otro Sin Numero'")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral(
+                           "SELECT DestinatarioCUIT FROM Destinatarios WHERE DestinatarioNombre='Otro Sin Numero'"))
+                 .toString(),
              QString());
 }
 
@@ -1335,7 +1398,8 @@ void TestEditor::kmYReporteExistente()
     f.env.prompts.answer(QString()); // the dialog again, cancelled
     w<QPushButton>(ed.get(), "butErrorWS")->click();
     QCOMPARE(f.env.prompts.shown.size(), 3);
-    QCOMPARE(f.env.prompts.shown.at(1).text, QStringLiteral("El archivo ") + ruta + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"));
+    QCOMPARE(f.env.prompts.shown.at(1).text,
+             QStringLiteral("El archivo ") + ruta + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"));
     QFile x(ruta);
     QVERIFY(x.open(QIODevice::ReadOnly));
     QCOMPARE(x.readAll(), QByteArray("previo"));

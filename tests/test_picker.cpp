@@ -21,13 +21,14 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 struct Fixture {
     TestEnv env;
     qint64 sur = -1, norte = -1, vacio = -1;
     qint64 archivoSur = -1;
-    QList<qint64> blancos;                // of the holder "Agro Sur"
+    QList<qint64> blancos; // of the holder "Agro Sur"
     qint64 cp1 = -1, cp2 = -1, cpAnulada = -1, cpNorte = -1;
 
     qint64 blanco(qint64 archivo, const QString &numero, int estado)
@@ -47,10 +48,12 @@ struct Fixture {
     qint64 cp(qint64 titular, qint64 blanco, const QString &numero, const QString &fecha, const QString &cosecha,
               const QString &ctg, const QString &grano)
     {
-        const QVariant granoId = env.db().scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre=?"), {grano});
-        env.db().exec(QStringLiteral("INSERT INTO CP (CPTitularID, CPArchivoID, CPNumero, CPFechaCarga, CPCosecha, CPCTG, "
-                                     "CPGranoID, CPTarifa) VALUES (?,?,?,?,?,?,?,1500.5)"),
-                      {titular, blanco, numero, fecha, cosecha, ctg, granoId});
+        const QVariant granoId =
+            env.db().scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre=?"), {grano});
+        env.db().exec(
+            QStringLiteral("INSERT INTO CP (CPTitularID, CPArchivoID, CPNumero, CPFechaCarga, CPCosecha, CPCTG, "
+                           "CPGranoID, CPTarifa) VALUES (?,?,?,?,?,?,?,1500.5)"),
+            {titular, blanco, numero, fecha, cosecha, ctg, granoId});
         return env.db().lastInsertId();
     }
 
@@ -64,18 +67,19 @@ struct Fixture {
         env.ctx.nTitular = sur;
         archivoSur = archivo(sur, QStringLiteral("sur.pdf"));
         const qint64 archivoNorte = archivo(norte, QStringLiteral("norte.pdf"));
-        blancos << blanco(archivoSur, QStringLiteral("000000000001"), -1) << blanco(archivoSur, QStringLiteral("000000000002"), -1)
+        blancos << blanco(archivoSur, QStringLiteral("000000000001"), -1)
+                << blanco(archivoSur, QStringLiteral("000000000002"), -1)
                 << blanco(archivoSur, QStringLiteral("000000000003"), 0);
         const qint64 bn = blanco(archivoNorte, QStringLiteral("000000000009"), -1);
         // Stored out of date order: the picker sorts by CPID, the report by date.
-        cp1 = cp(sur, blancos[0], QStringLiteral("000000000001"), QStringLiteral("2021-05-10"), QStringLiteral("2020/2021"),
-                 QStringLiteral("10000001"), QStringLiteral("Soja"));
-        cp2 = cp(sur, blancos[1], QStringLiteral("000000000002"), QStringLiteral("2021-01-05"), QStringLiteral("2021/2022"),
-                 QStringLiteral("10000002"), QStringLiteral("Maiz"));
+        cp1 = cp(sur, blancos[0], QStringLiteral("000000000001"), QStringLiteral("2021-05-10"),
+                 QStringLiteral("2020/2021"), QStringLiteral("10000001"), QStringLiteral("Soja"));
+        cp2 = cp(sur, blancos[1], QStringLiteral("000000000002"), QStringLiteral("2021-01-05"),
+                 QStringLiteral("2021/2022"), QStringLiteral("10000002"), QStringLiteral("Maiz"));
         cpAnulada = cp(sur, blancos[2], QStringLiteral("000000000003"), QStringLiteral("2021-02-01"),
                        QStringLiteral("2020/2021"), QStringLiteral("10000003"), QStringLiteral("Soja"));
-        cpNorte = cp(norte, bn, QStringLiteral("000000000009"), QStringLiteral("2021-03-01"), QStringLiteral("2020/2021"),
-                     QStringLiteral("10000009"), QStringLiteral("Soja"));
+        cpNorte = cp(norte, bn, QStringLiteral("000000000009"), QStringLiteral("2021-03-01"),
+                     QStringLiteral("2020/2021"), QStringLiteral("10000009"), QStringLiteral("Soja"));
     }
 
     QList<qint64> ids(const Rows &r) const
@@ -91,9 +95,10 @@ using Ids = QList<qint64>;
 
 } // namespace
 
-class TestPicker : public QObject {
+class TestPicker : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void consulta_data();
     void consulta();
     void columnasYListas();
@@ -166,7 +171,8 @@ void TestPicker::seleccionEnVentana()
 {
     Fixture f;
     TFReportes dlg(f.env.ctx);
-    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"), true);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"),
+                      true);
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Seleccione la carta de porte a corregir"));
     QCOMPARE(dlg.width(), 800);
@@ -236,7 +242,8 @@ void TestPicker::enterEnSeleccion()
     f.cp(f.sur, f.blanco(f.archivoSur, QStringLiteral("000000000004"), -1), QStringLiteral("000000000004"),
          QStringLiteral("2021-06-01"), QStringLiteral("2020/2021"), QStringLiteral("10000012"), QStringLiteral("Soja"));
     TFReportes dlg(f.env.ctx);
-    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"), true);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA"),
+                      true);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -266,7 +273,8 @@ void TestPicker::enterEnSeleccion()
 
     // A double click chooses too.
     TFReportes otro(f.env.ctx);
-    otro.modoSeleccion(QStringLiteral("Seleccione la carta de porte a copiar"), QStringLiteral("Agro \"Sur\" SA"), false);
+    otro.modoSeleccion(QStringLiteral("Seleccione la carta de porte a copiar"), QStringLiteral("Agro \"Sur\" SA"),
+                       false);
     otro.show();
     QVERIFY(QTest::qWaitForWindowExposed(&otro));
     DbGrid *g2 = otro.grilla();
@@ -314,8 +322,8 @@ void TestPicker::editorDesdeLaVentanaPrincipal()
         QVERIFY(dlg);
         dlg->findChild<QPushButton *>(QStringLiteral("Seleccionar"))->click();
     });
-    const auto s = seleccionarCPReportes(w, {QStringLiteral("Seleccione la carta de porte a corregir"),
-                                             QStringLiteral("Agro \"Sur\" SA")});
+    const auto s = seleccionarCPReportes(
+        w, {QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA")});
     QVERIFY(s);
     QCOMPARE(s->cpId, f.cp2);
     QCOMPARE(s->cpArchivoId, f.blancos[1]);

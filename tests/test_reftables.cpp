@@ -5,28 +5,29 @@
 #include "support/testenv.h"
 #include "tables/tablareferencia.h"
 #include "tables/ui/dbgrid.h"
+#include "tables/ui/tfeditaradicionales.h"
 #include "tables/ui/tftablachoferes.h"
 #include "tables/ui/tftablacuit.h"
 #include "tables/ui/tftablacuitadicionales.h"
 #include "tables/ui/tftabladistancias.h"
-#include "tables/ui/tfeditaradicionales.h"
 #include "tables/ui/tftablagranos.h"
 #include "tables/ui/tftablalugares.h"
 #include "waybill/ui/lookupcombo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <QtTest>
 
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 const QString kYaExisteEnTabla = QStringLiteral("El registro ingresado ya existe en la tabla");
 const QString kYaExiste = QStringLiteral("El registro ingresado ya existe");
@@ -43,10 +44,7 @@ template <typename T> T *hijo(QWidget *w, const QString &name)
     return c;
 }
 
-void click(QWidget *w, const char *name)
-{
-    hijo<QPushButton>(w, QLatin1String(name))->click();
-}
+void click(QWidget *w, const char *name) { hijo<QPushButton>(w, QLatin1String(name))->click(); }
 
 using Paso = std::function<void(QDialog &)>;
 
@@ -67,7 +65,7 @@ struct Guion {
 };
 
 Paso parte(const QString &nombre, const QString &cuit, bool sinCUIT = false, const QString &camion = {},
-          const QString &acoplado = {})
+           const QString &acoplado = {})
 {
     return [=](QDialog &d) {
         hijo<QLineEdit>(&d, QStringLiteral("edtNombre"))->setText(nombre);
@@ -116,26 +114,25 @@ const TablaReferencia &entrada(const QString &item)
 // A locality of a province that carries an agency code.
 qint64 unaLocalidad(Db &db, int provinciaAFIPID, int n = 0)
 {
-    return db.scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadProvinciaID=? AND "
-                                    "LocalidadAFIPID>0 ORDER BY LocalidadID LIMIT 1 OFFSET ?"),
-                     {provinciaAFIPID, n})
+    return db
+        .scalar(QStringLiteral("SELECT LocalidadID FROM Localidades WHERE LocalidadProvinciaID=? AND "
+                               "LocalidadAFIPID>0 ORDER BY LocalidadID LIMIT 1 OFFSET ?"),
+                {provinciaAFIPID, n})
         .toLongLong();
 }
 
-int filas(Db &db, const QString &tabla)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
-}
+int filas(Db &db, const QString &tabla) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt(); }
 
 } // namespace
 
-class TestRefTables : public QObject {
+class TestRefTables : public QObject
+{
     Q_OBJECT
 
     // The selector's rows share one database: each writes only to its own table.
     std::unique_ptr<TestEnv> selectorEnv;
 
-private slots:
+  private slots:
     // Every entry of the selector opens its window kind, with its caption and grid columns; the
     // name lists and parties take a new row through "Agregar" into their own table.
     void selector_data()
@@ -149,26 +146,54 @@ private slots:
         const QStringList adic{"Nombre", "CUIT", "Domicilio", "Localidad"};
         const QStringList nombre{"Nombre", "Código ARBA"};
         const QStringList lugares{"Dirección", "Localidad", "Provincia"};
-        QTest::newRow("0") << 0 << "Intermediarios" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("1") << 1 << "Remitentes comerciales" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("2") << 2 << "Corredores" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("3") << 3 << "Representantes/Entregadores" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("4") << 4 << "Destinatarios" << "tolvex::TFTablaCUITAdicionales" << "grdCUITadicionales" << adic;
-        QTest::newRow("5") << 5 << "Destinos" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("6") << 6 << "Transportistas" << "tolvex::TFTablaCUITAdicionales" << "grdCUITadicionales" << adic;
-        QTest::newRow("7") << 7 << "Choferes" << "tolvex::TFTablaChoferes" << "grdChoferes"
-                           << QStringList{"Nombre", "CUIT/CUIL", "Camión", "Acoplado"};
-        QTest::newRow("8") << 8 << "Granos/Especies" << "tolvex::TFTablaGranos" << "grdGranos"
-                           << QStringList{"Nombre", "Ocultar", "Código ARBA"};
-        QTest::newRow("9") << 9 << "Tipos de grano" << "tolvex::TFTablaGranos" << "grdGranos" << nombre;
-        QTest::newRow("10") << 10 << "Procedencias de los granos" << "tolvex::TFTablaLugares" << "dbgLugares"
-                            << (lugares + QStringList{"Establecimiento", "RENSPA"});
-        QTest::newRow("11") << 11 << "Destinos de los granos" << "tolvex::TFTablaLugares" << "dbgLugares" << lugares;
-        QTest::newRow("12") << 12 << "Pagador del Flete" << "tolvex::TFTablaGranos" << "grdGranos" << nombre;
-        QTest::newRow("13") << 13 << "Tabla de distancias" << "tolvex::TFTablaDistancias" << "dbgLugares"
-                            << QStringList{"Dirección destino", "Km a recorrer", "Observaciones"};
-        QTest::newRow("14") << 14 << "Mercados a término" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
-        QTest::newRow("15") << 15 << "Intermediarios de fletes" << "tolvex::TFTablaCUIT" << "grdCUIT" << cuit;
+        QTest::newRow("0") << 0 << "Intermediarios"
+                           << "tolvex::TFTablaCUIT"
+                           << "grdCUIT" << cuit;
+        QTest::newRow("1") << 1 << "Remitentes comerciales"
+                           << "tolvex::TFTablaCUIT"
+                           << "grdCUIT" << cuit;
+        QTest::newRow("2") << 2 << "Corredores"
+                           << "tolvex::TFTablaCUIT"
+                           << "grdCUIT" << cuit;
+        QTest::newRow("3") << 3 << "Representantes/Entregadores"
+                           << "tolvex::TFTablaCUIT"
+                           << "grdCUIT" << cuit;
+        QTest::newRow("4") << 4 << "Destinatarios"
+                           << "tolvex::TFTablaCUITAdicionales"
+                           << "grdCUITadicionales" << adic;
+        QTest::newRow("5") << 5 << "Destinos"
+                           << "tolvex::TFTablaCUIT"
+                           << "grdCUIT" << cuit;
+        QTest::newRow("6") << 6 << "Transportistas"
+                           << "tolvex::TFTablaCUITAdicionales"
+                           << "grdCUITadicionales" << adic;
+        QTest::newRow("7") << 7 << "Choferes"
+                           << "tolvex::TFTablaChoferes"
+                           << "grdChoferes" << QStringList{"Nombre", "CUIT/CUIL", "Camión", "Acoplado"};
+        QTest::newRow("8") << 8 << "Granos/Especies"
+                           << "tolvex::TFTablaGranos"
+                           << "grdGranos" << QStringList{"Nombre", "Ocultar", "Código ARBA"};
+        QTest::newRow("9") << 9 << "Tipos de grano"
+                           << "tolvex::TFTablaGranos"
+                           << "grdGranos" << nombre;
+        QTest::newRow("10") << 10 << "Procedencias de los granos"
+                            << "tolvex::TFTablaLugares"
+                            << "dbgLugares" << (lugares + QStringList{"Establecimiento", "RENSPA"});
+        QTest::newRow("11") << 11 << "Destinos de los granos"
+                            << "tolvex::TFTablaLugares"
+                            << "dbgLugares" << lugares;
+        QTest::newRow("12") << 12 << "Pagador del Flete"
+                            << "tolvex::TFTablaGranos"
+                            << "grdGranos" << nombre;
+        QTest::newRow("13") << 13 << "Tabla de distancias"
+                            << "tolvex::TFTablaDistancias"
+                            << "dbgLugares" << QStringList{"Dirección destino", "Km a recorrer", "Observaciones"};
+        QTest::newRow("14") << 14 << "Mercados a término"
+                            << "tolvex::TFTablaCUIT"
+                            << "grdCUIT" << cuit;
+        QTest::newRow("15") << 15 << "Intermediarios de fletes"
+                            << "tolvex::TFTablaCUIT"
+                            << "grdCUIT" << cuit;
     }
     void selector()
     {
@@ -202,9 +227,10 @@ private slots:
                 QCOMPARE(w.grilla()->objectName(), grilla);
                 QCOMPARE(w.grilla()->visibleCaptions(), columnas);
                 const TablaReferencia &ref = w.referencia();
-                const bool seAgrega = ref.ventana == VentanaTabla::CUIT || ref.ventana == VentanaTabla::CUITAdicionales
-                                      || ref.ventana == VentanaTabla::Choferes
-                                      || (ref.ventana == VentanaTabla::Granos && !ref.esGranosOficiales());
+                const bool seAgrega = ref.ventana == VentanaTabla::CUIT ||
+                                      ref.ventana == VentanaTabla::CUITAdicionales ||
+                                      ref.ventana == VentanaTabla::Choferes ||
+                                      (ref.ventana == VentanaTabla::Granos && !ref.esGranosOficiales());
                 if (!seAgrega)
                     return;
                 const int antes = w.grilla()->rowCount();
@@ -213,8 +239,9 @@ private slots:
                 w.ejecutarDialogo = g.runner();
                 click(&w, "butAgregar");
                 QCOMPARE(w.grilla()->rowCount(), antes + 1);
-                QCOMPARE(w.grilla()->currentValue(ref.ventana == VentanaTabla::Choferes ? QStringLiteral("ChoferNombre")
-                                                                                       : QStringLiteral("Nombre"))
+                QCOMPARE(w.grilla()
+                             ->currentValue(ref.ventana == VentanaTabla::Choferes ? QStringLiteral("ChoferNombre")
+                                                                                  : QStringLiteral("Nombre"))
                              .toString(),
                          QStringLiteral("Nuevo de ") + item);
                 QCOMPARE(filas(env.db(), ref.tabla), antes + 1);
@@ -259,7 +286,7 @@ private slots:
                                           .arg(ref.columnaNombre, ref.columnaCUIT, ref.tabla, ref.columnaID));
         QCOMPARE(r.size(), 3);
         QCOMPARE(r.rows[0][0].toString(), QStringLiteral("Acopio Norte")); // trimmed on insert
-        QCOMPARE(r.rows[1][1].toString(), QString()); // "Sin CUIT" is stored as no text
+        QCOMPARE(r.rows[1][1].toString(), QString());                      // "Sin CUIT" is stored as no text
         QCOMPARE(r.rows[2][0].toString(), QStringLiteral("La \"Estancia\" S.A."));
         QCOMPARE(w->grilla()->rowCount(), 3);
     }
@@ -271,8 +298,10 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("sinCUITMarcado");
-        QTest::newRow("partes") << "Intermediarios" << "Modificar Intermediarios" << true;
-        QTest::newRow("choferes") << "Choferes" << "Modifica Choferes" << false;
+        QTest::newRow("partes") << "Intermediarios"
+                                << "Modificar Intermediarios" << true;
+        QTest::newRow("choferes") << "Choferes"
+                                  << "Modifica Choferes" << false;
     }
     void modificar()
     {
@@ -282,7 +311,8 @@ private slots:
         TestEnv env;
         QVERIFY(env.open());
         const TablaReferencia &ref = entrada(item);
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?,?)").arg(ref.tabla, ref.columnaNombre, ref.columnaCUIT);
+        const QString insert =
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?,?)").arg(ref.tabla, ref.columnaNombre, ref.columnaCUIT);
         env.db().exec(insert, {QStringLiteral("Primero"), QStringLiteral("20-00000000-1")});
         env.db().exec(insert, {QStringLiteral("Segundo"), QStringLiteral("  -        - ")});
         const qint64 segundo = env.db().lastInsertId();
@@ -302,9 +332,18 @@ private slots:
         QCOMPARE(g.captions, QStringList{caption});
         QCOMPARE(marcado, sinCUITMarcado);
         QCOMPARE(env.prompts.texts(), QStringList());
-        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2='20-00000000-1'").arg(ref.tabla, ref.columnaCUIT)).toInt(), 2);
-        QCOMPARE(env.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(ref.columnaNombre, ref.tabla, ref.columnaID), {segundo}).toString(),
-                 QStringLiteral(" Segundo bis "));
+        QCOMPARE(
+            env.db()
+                .scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2='20-00000000-1'").arg(ref.tabla, ref.columnaCUIT))
+                .toInt(),
+            2);
+        QCOMPARE(
+            env.db()
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(ref.columnaNombre, ref.tabla, ref.columnaID),
+                        {segundo})
+                .toString(),
+            QStringLiteral(" Segundo bis "));
         QCOMPARE(w->grilla()->currentId().toLongLong(), segundo);
     }
 
@@ -315,7 +354,7 @@ private slots:
         TFTablaChoferes w(env.ctx, entrada(QStringLiteral("Choferes")));
         Guion g;
         g.pasos << parte(QStringLiteral("Juan Pérez"), QStringLiteral("20-00000000-1"), false, QStringLiteral("abc123"),
-                        QStringLiteral("AB123CD"));
+                         QStringLiteral("AB123CD"));
         w.ejecutarDialogo = g.runner();
         click(&w, "butAgregar");
         const Rows r = env.db().query(QStringLiteral("SELECT ChoferCamion, ChoferAcoplado FROM Choferes"));
@@ -365,9 +404,12 @@ private slots:
         QCOMPARE(ocultar->text(), QStringLiteral("Ocultar/Mostrar"));
         QVERIFY(!ocultar->isHidden());
         QVERIFY(w.grilla()->rowCount() > 50);
-        QVERIFY(w.grilla()->selectId(env.db().scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoAFIPID=23"))));
+        QVERIFY(
+            w.grilla()->selectId(env.db().scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoAFIPID=23"))));
         const QVariant id = w.grilla()->currentId();
-        const auto oculto = [&] { return env.db().scalar(QStringLiteral("SELECT GranoOcultar FROM Granos WHERE GranoID=?"), {id}).toBool(); };
+        const auto oculto = [&] {
+            return env.db().scalar(QStringLiteral("SELECT GranoOcultar FROM Granos WHERE GranoID=?"), {id}).toBool();
+        };
         const bool inicial = oculto();
         ocultar->click();
         QCOMPARE(oculto(), !inicial);
@@ -392,17 +434,20 @@ private slots:
         const qint64 loc = unaLocalidad(db, 12);
         TFTablaLugares origenes(env.ctx, entrada(QStringLiteral("Procedencias de los granos")));
         Guion g;
-        g.pasos << lugar(QStringLiteral("Campo La Loma"), 12, loc, QStringLiteral("1"), QStringLiteral("01.001.0.00001/00"), QStringLiteral("2600"))
+        g.pasos << lugar(QStringLiteral("Campo La Loma"), 12, loc, QStringLiteral("1"),
+                         QStringLiteral("01.001.0.00001/00"), QStringLiteral("2600"))
                 << lugar(QStringLiteral("Campo La Loma "), 12, loc, QStringLiteral("2"))
-                << lugar(QStringLiteral("Campo La Loma"), 12, loc, QStringLiteral(" 1 "), QStringLiteral("01.001.0.00001/00"));
+                << lugar(QStringLiteral("Campo La Loma"), 12, loc, QStringLiteral(" 1 "),
+                         QStringLiteral("01.001.0.00001/00"));
         origenes.ejecutarDialogo = g.runner();
         for (int i = 0; i < 3; ++i)
             click(&origenes, "butAgregar");
         QCOMPARE(g.captions, QStringList(3, QStringLiteral("Datos del lugar")));
         QCOMPARE(env.prompts.texts(), QStringList{kYaExiste});
         QCOMPARE(filas(db, QStringLiteral("Procedencias")), 2);
-        const Rows r = db.query(QStringLiteral("SELECT ProcedenciaDireccion, ProcedenciaLocalidadID, ProcedenciaCP FROM "
-                                               "Procedencias ORDER BY ProcedenciaID"));
+        const Rows r =
+            db.query(QStringLiteral("SELECT ProcedenciaDireccion, ProcedenciaLocalidadID, ProcedenciaCP FROM "
+                                    "Procedencias ORDER BY ProcedenciaID"));
         QCOMPARE(r.rows[0][1].toLongLong(), loc);
         QCOMPARE(r.rows[0][2].toString(), QStringLiteral("2600"));
         QCOMPARE(r.rows[1][0].toString(), QStringLiteral("Campo La Loma"));
@@ -435,8 +480,9 @@ private slots:
         const qint64 loc = unaLocalidad(db, 3);
         const qint64 otra = unaLocalidad(db, 3, 1);
         db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
-                               "ProcedenciaEstablecimiento, ProcedenciaRENSPA, ProcedenciaCP) VALUES ('Lote 4', ?, '7', 'R1', '5000')"),
-                    {loc});
+                               "ProcedenciaEstablecimiento, ProcedenciaRENSPA, ProcedenciaCP) VALUES ('Lote 4', ?, "
+                               "'7', 'R1', '5000')"),
+                {loc});
         TFTablaLugares w(env.ctx, entrada(QStringLiteral("Procedencias de los granos")));
         Guion g;
         g.pasos << [&](QDialog &d) {
@@ -444,12 +490,14 @@ private slots:
             QCOMPARE(hijo<LookupCombo>(&d, QStringLiteral("cmbLocalidad"))->key().toLongLong(), loc);
             QCOMPARE(hijo<QLineEdit>(&d, QStringLiteral("edtEstablecimiento"))->text(), QStringLiteral("7"));
             QCOMPARE(hijo<QLineEdit>(&d, QStringLiteral("edtCP"))->text(), QStringLiteral("5000"));
-            lugar(QStringLiteral(" Lote 4 norte"), 3, otra, QStringLiteral(" 8 "), QStringLiteral("R1"), QStringLiteral("5001"))(d);
+            lugar(QStringLiteral(" Lote 4 norte"), 3, otra, QStringLiteral(" 8 "), QStringLiteral("R1"),
+                  QStringLiteral("5001"))(d);
         };
         w.ejecutarDialogo = g.runner();
         click(&w, "butModificar");
-        const Rows r = db.query(QStringLiteral("SELECT ProcedenciaDireccion, ProcedenciaLocalidadID, ProcedenciaEstablecimiento, "
-                                               "ProcedenciaCP FROM Procedencias"));
+        const Rows r =
+            db.query(QStringLiteral("SELECT ProcedenciaDireccion, ProcedenciaLocalidadID, ProcedenciaEstablecimiento, "
+                                    "ProcedenciaCP FROM Procedencias"));
         QCOMPARE(r.rows[0][0].toString(), QStringLiteral(" Lote 4 norte"));
         QCOMPARE(r.rows[0][1].toLongLong(), otra);
         QCOMPARE(r.rows[0][2].toString(), QStringLiteral("8"));
@@ -462,10 +510,12 @@ private slots:
         TestEnv env;
         QVERIFY(env.open());
         Db &db = env.db();
-        db.exec(QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Molino', '20-00000000-1')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES ('Molino', '20-00000000-1')"));
         const qint64 loc = unaLocalidad(db, 5);
         TFTablaCUITAdicionales w(env.ctx, entrada(QStringLiteral("Destinatarios")));
-        QCOMPARE(hijo<QPushButton>(&w, QStringLiteral("butEditarAdicionales"))->text(), QStringLiteral("Editar datos adicionales"));
+        QCOMPARE(hijo<QPushButton>(&w, QStringLiteral("butEditarAdicionales"))->text(),
+                 QStringLiteral("Editar datos adicionales"));
         Guion g;
         g.pasos << [&](QDialog &d) {
             QCOMPARE(hijo<QLabel>(&d, QStringLiteral("lblRazonSocial"))->text(), QStringLiteral("Molino"));
@@ -487,7 +537,8 @@ private slots:
         QCOMPARE(env.prompts.texts(), (QStringList{QStringLiteral("Por favor seleccione la Localidad"),
                                                    QStringLiteral("¿Confirma los datos ingresados?"),
                                                    QStringLiteral("¿Confirma los datos ingresados?")}));
-        const Rows r = db.query(QStringLiteral("SELECT DestinatarioDomicilio, DestinatarioDomicilioLocalidadID FROM Destinatarios"));
+        const Rows r = db.query(
+            QStringLiteral("SELECT DestinatarioDomicilio, DestinatarioDomicilioLocalidadID FROM Destinatarios"));
         QCOMPARE(r.rows[0][0].toString(), QStringLiteral("San Martín 123"));
         QCOMPARE(r.rows[0][1].toLongLong(), loc);
         QVERIFY(!w.grilla()->displayText(0, QStringLiteral("Localidad")).isEmpty());
@@ -505,7 +556,8 @@ private slots:
         };
         w.ejecutarDialogo = g2.runner();
         click(&w, "butEditarAdicionales");
-        QCOMPARE(db.scalar(QStringLiteral("SELECT DestinatarioDomicilioLocalidadID FROM Destinatarios")).toLongLong(), loc);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DestinatarioDomicilioLocalidadID FROM Destinatarios")).toLongLong(),
+                 loc);
     }
 
     // Picking a province in the open list, or stepping to it with the arrows and leaving, loads
@@ -524,18 +576,23 @@ private slots:
         auto *prov = hijo<LookupCombo>(&d, QStringLiteral("cmbProvincia"));
         auto *locs = hijo<LookupCombo>(&d, QStringLiteral("cmbLocalidad"));
         auto provinciaDe = [&](int fila) {
-            return db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
-                             {locs->model()->index(fila, 0).data(Qt::UserRole)}).toInt();
+            return db
+                .scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
+                        {locs->model()->index(fila, 0).data(Qt::UserRole)})
+                .toInt();
         };
         auto todasDe = [&](int provincia) {
             for (int i = 0; i < locs->count(); ++i)
                 if (provinciaDe(i) != provincia)
                     return false;
             return locs->count() ==
-                   db.scalar(QStringLiteral("SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? AND LocalidadAFIPID>0"),
-                             {provincia}).toInt();
+                   db.scalar(QStringLiteral(
+                                 "SELECT COUNT(*) FROM Localidades WHERE LocalidadProvinciaID=? AND LocalidadAFIPID>0"),
+                             {provincia})
+                       .toInt();
         };
-        const QString nombre12 = db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=12")).toString();
+        const QString nombre12 =
+            db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Provincias WHERE ProvinciaAFIPID=12")).toString();
         QVERIFY(clicEnLista(prov, nombre12));
         QCOMPARE(prov->key().toInt(), 12);
         QVERIFY(todasDe(12));
@@ -567,7 +624,8 @@ private slots:
         }
         db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion) VALUES ('B campo'), ('A campo')"));
         db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre) VALUES ('Puerto'), ('Planta')"));
-        db.exec(QStringLiteral("INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID, DistanciaKm) VALUES (1, 2, 80)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID, DistanciaKm) VALUES (1, 2, 80)"));
 
         TFTablaDistancias w(env.ctx, entrada(QStringLiteral("Tabla de distancias")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tabla de distancias"));
@@ -578,7 +636,8 @@ private slots:
         Guion g;
         bool procedenciaMostrada = false;
         g.pasos << [&](QDialog &d) {
-            procedenciaMostrada = hijo<QLabel>(&d, QStringLiteral("lblProcedencia"))->text() == QStringLiteral("A campo");
+            procedenciaMostrada =
+                hijo<QLabel>(&d, QStringLiteral("lblProcedencia"))->text() == QStringLiteral("A campo");
             QCOMPARE(hijo<QLineEdit>(&d, QStringLiteral("edtKm"))->text(), QStringLiteral("0"));
             distancia(1, QStringLiteral("0"))(d);
             QVERIFY(d.result() != QDialog::Accepted);
@@ -594,7 +653,8 @@ private slots:
         QCOMPARE(g.captions, QStringList{QStringLiteral("Agregar distancia")});
         QCOMPARE(env.prompts.texts(), QStringList(3, kDatosDistancia));
         QCOMPARE(env.prompts.shown.first().icon, Icon::Warning);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT DistanciaKm FROM Distancias WHERE DistanciaProcedenciaID=2")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DistanciaKm FROM Distancias WHERE DistanciaProcedenciaID=2")).toInt(),
+                 0);
         QCOMPARE(w.grilla()->rowCount(), 1);
         QCOMPARE(w.grilla()->displayText(0, QStringLiteral("CLugarDestinoNombre")), QStringLiteral("Puerto"));
 

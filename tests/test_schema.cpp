@@ -11,7 +11,8 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 QSet<QString> columnsOf(Db &db, const QString &table)
 {
@@ -55,9 +56,10 @@ void dropColumn(Db &db, const QString &table, const QString &column)
 
 } // namespace
 
-class TestSchema : public QObject {
+class TestSchema : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void newInstallationHasFullSchema_data();
     void newInstallationHasFullSchema();
     void viewColumnsInOrder();
@@ -80,54 +82,85 @@ void TestSchema::newInstallationHasFullSchema_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columns");
-    QTest::newRow("Estado") << "Estado" << "EstadoVersion EstadoTitular EstadoVer EstadoDistancias EstadoOptimizarImpresion";
-    QTest::newRow("Titulares") << "Titulares"
-        << "TitularID TitularNombre TitularCUIT TitularDomicilioReal TitularDomicilioRealLocalidadID TitularDomicilioLegal "
-           "TitularDomicilioLegalLocalidadID TitularTelefono TitularLlavePrivada TitularCertificadoAFIP TitularFirmaDigital "
-           "TitularCN TitularSerial TitularMD5 TitularCSR TitularLeyenda TitularImagenFirma TitularDN TitularDDJJImagenFirma "
+    QTest::newRow("Estado") << "Estado"
+                            << "EstadoVersion EstadoTitular EstadoVer EstadoDistancias EstadoOptimizarImpresion";
+    QTest::newRow("Titulares")
+        << "Titulares"
+        << "TitularID TitularNombre TitularCUIT TitularDomicilioReal TitularDomicilioRealLocalidadID "
+           "TitularDomicilioLegal "
+           "TitularDomicilioLegalLocalidadID TitularTelefono TitularLlavePrivada TitularCertificadoAFIP "
+           "TitularFirmaDigital "
+           "TitularCN TitularSerial TitularMD5 TitularCSR TitularLeyenda TitularImagenFirma TitularDN "
+           "TitularDDJJImagenFirma "
            "TitularDDJJAclaracion TitularDDJJDNI TitularCOTARBAClave TitularDobleAltura TitularNombreLargo";
-    QTest::newRow("ArchivosCP") << "ArchivosCP"
+    QTest::newRow("ArchivosCP")
+        << "ArchivosCP"
         << "ArchivoCPID ArchivoCPNombre ArchivoCPFecha ArchivoCPTitularID ArchivoCPNotas ArchivoCPModelo";
-    QTest::newRow("CPxArchivo") << "CPxArchivo"
-        << "CPxArchivoID CPxArchivoArchivoCPID CPxArchivoCP CPxArchivoCEE CPxArchivoVENC CPxArchivoImgCP CPxArchivoImgCEE "
+    QTest::newRow("CPxArchivo")
+        << "CPxArchivo"
+        << "CPxArchivoID CPxArchivoArchivoCPID CPxArchivoCP CPxArchivoCEE CPxArchivoVENC CPxArchivoImgCP "
+           "CPxArchivoImgCEE "
            "CPxArchivoEstablecimiento CPxArchivoProcesada CPxArchivoEstado CPxArchivoObservaciones CPxArchivoNombre1 "
            "CPxArchivoNombre2 CPxArchivoNombre3 CPxArchivoNombre4";
-    QTest::newRow("CP") << "CP"
-        << "CPID CPNumero CPArchivoID CPFechaCarga CPCTG CPCTGFechaEmision CPCTGFechaVigenciaDesde CPCTGFechaVigenciaHasta "
-           "CPTitularID CPTitularNombre CPTitularCUIT CPCosecha CPGranoID CPGranoNombre CPTipoID CPContrato CPProcedenciaID "
+    QTest::newRow("CP")
+        << "CP"
+        << "CPID CPNumero CPArchivoID CPFechaCarga CPCTG CPCTGFechaEmision CPCTGFechaVigenciaDesde "
+           "CPCTGFechaVigenciaHasta "
+           "CPTitularID CPTitularNombre CPTitularCUIT CPCosecha CPGranoID CPGranoNombre CPTipoID CPContrato "
+           "CPProcedenciaID "
            "CPProcedenciaLocalidad CPProcedenciaProvincia CPEstablecimiento CPLugarDestinoID CPLugarDestinoLocalidad "
            "CPLugarDestinoProvincia CPPesadaDestino CPCalidad CPKgEstimado CPBruto CPTara CPNeto CPKm CPFletePagado "
-           "CPFletePagar CPTarifa CPTarifaReferencia CPCamionID CPAcopladoID CPIntermediarioID CPRemitenteID CPCorredorID "
+           "CPFletePagar CPTarifa CPTarifaReferencia CPCamionID CPAcopladoID CPIntermediarioID CPRemitenteID "
+           "CPCorredorID "
            "CPMercadoID CPCorredorVendedorID CPRepresentanteID CPDestinatarioID CPDestinoID CPIntermediarioFleteID "
            "CPTransportistaID CPChoferID CPPagadorFleteID CPObservaciones CPCupoStaFeFecha CPCupoStaFeNumero CPCOTID";
-    QTest::newRow("Intermediarios") << "Intermediarios" << "IntermediarioID IntermediarioNombre IntermediarioCUIT";
-    QTest::newRow("RemitentesComerciales") << "RemitentesComerciales" << "RemitenteID RemitenteNombre RemitenteCUIT";
-    QTest::newRow("Corredores") << "Corredores" << "CorredorID CorredorNombre CorredorCUIT";
-    QTest::newRow("Mercados") << "Mercados" << "MercadoID MercadoNombre MercadoCUIT";
-    QTest::newRow("Representantes") << "Representantes" << "RepresentanteID RepresentanteNombre RepresentanteCUIT";
-    QTest::newRow("Destinatarios") << "Destinatarios"
+    QTest::newRow("Intermediarios") << "Intermediarios"
+                                    << "IntermediarioID IntermediarioNombre IntermediarioCUIT";
+    QTest::newRow("RemitentesComerciales") << "RemitentesComerciales"
+                                           << "RemitenteID RemitenteNombre RemitenteCUIT";
+    QTest::newRow("Corredores") << "Corredores"
+                                << "CorredorID CorredorNombre CorredorCUIT";
+    QTest::newRow("Mercados") << "Mercados"
+                              << "MercadoID MercadoNombre MercadoCUIT";
+    QTest::newRow("Representantes") << "Representantes"
+                                    << "RepresentanteID RepresentanteNombre RepresentanteCUIT";
+    QTest::newRow("Destinatarios")
+        << "Destinatarios"
         << "DestinatarioID DestinatarioNombre DestinatarioCUIT DestinatarioDomicilio DestinatarioDomicilioLocalidadID";
-    QTest::newRow("Destinos") << "Destinos" << "DestinoID DestinoNombre DestinoCUIT";
+    QTest::newRow("Destinos") << "Destinos"
+                              << "DestinoID DestinoNombre DestinoCUIT";
     QTest::newRow("IntermediariosFletes") << "IntermediariosFletes"
-        << "IntermediarioFleteID IntermediarioFleteNombre IntermediarioFleteCUIT";
+                                          << "IntermediarioFleteID IntermediarioFleteNombre IntermediarioFleteCUIT";
     QTest::newRow("Transportistas") << "Transportistas"
-        << "TransportistaID TransportistaNombre TransportistaCUIT TransportistaDomicilio TransportistaDomicilioLocalidadID";
-    QTest::newRow("Choferes") << "Choferes" << "ChoferID ChoferNombre ChoferCUIT ChoferCamion ChoferAcoplado";
-    QTest::newRow("Pagadores") << "Pagadores" << "PagadorID PagadorNombre";
-    QTest::newRow("Tipos") << "Tipos" << "TipoID TipoNombre";
+                                    << "TransportistaID TransportistaNombre TransportistaCUIT TransportistaDomicilio "
+                                       "TransportistaDomicilioLocalidadID";
+    QTest::newRow("Choferes") << "Choferes"
+                              << "ChoferID ChoferNombre ChoferCUIT ChoferCamion ChoferAcoplado";
+    QTest::newRow("Pagadores") << "Pagadores"
+                               << "PagadorID PagadorNombre";
+    QTest::newRow("Tipos") << "Tipos"
+                           << "TipoID TipoNombre";
     QTest::newRow("Procedencias") << "Procedencias"
-        << "ProcedenciaID ProcedenciaDireccion ProcedenciaLocalidadID ProcedenciaProvinciaID ProcedenciaEstablecimiento "
-           "ProcedenciaRENSPA ProcedenciaCP";
-    QTest::newRow("LugaresDestino") << "LugaresDestino" << "LugarDestinoID LugarDestinoNombre LugarDestinoLocalidadID LugarDestinoCP";
+                                  << "ProcedenciaID ProcedenciaDireccion ProcedenciaLocalidadID ProcedenciaProvinciaID "
+                                     "ProcedenciaEstablecimiento "
+                                     "ProcedenciaRENSPA ProcedenciaCP";
+    QTest::newRow("LugaresDestino") << "LugaresDestino"
+                                    << "LugarDestinoID LugarDestinoNombre LugarDestinoLocalidadID LugarDestinoCP";
     QTest::newRow("Distancias") << "Distancias"
-        << "DistanciaID DistanciaDescripcion DistanciaProcedenciaID DistanciaLugarDestinoID DistanciaKm DistanciaObservaciones";
-    QTest::newRow("Provincias") << "Provincias" << "ProvinciaID ProvinciaNombre ProvinciaAFIPID ProvinciaARBAID";
-    QTest::newRow("Localidades") << "Localidades" << "LocalidadID LocalidadNombre LocalidadProvinciaID LocalidadAFIPID";
-    QTest::newRow("Granos") << "Granos" << "GranoID GranoNombre GranoAFIPID GranoOcultar GranoARBAID";
-    QTest::newRow("RegistroCOT") << "RegistroCOT"
+                                << "DistanciaID DistanciaDescripcion DistanciaProcedenciaID DistanciaLugarDestinoID "
+                                   "DistanciaKm DistanciaObservaciones";
+    QTest::newRow("Provincias") << "Provincias"
+                                << "ProvinciaID ProvinciaNombre ProvinciaAFIPID ProvinciaARBAID";
+    QTest::newRow("Localidades") << "Localidades"
+                                 << "LocalidadID LocalidadNombre LocalidadProvinciaID LocalidadAFIPID";
+    QTest::newRow("Granos") << "Granos"
+                            << "GranoID GranoNombre GranoAFIPID GranoOcultar GranoARBAID";
+    QTest::newRow("RegistroCOT")
+        << "RegistroCOT"
         << "RegistroCOTID RegistroCOTCPID RegistroCOTNombreArchivo RegistroCOTArchivo RegistroCOTComprobante "
            "RegistroCOTHash RegistroCOTXMLRespuesta";
-    QTest::newRow("Agregar") << "Agregar" << "ID Nombre";
+    QTest::newRow("Agregar") << "Agregar"
+                             << "ID Nombre";
 }
 
 void TestSchema::newInstallationHasFullSchema()
@@ -137,7 +170,8 @@ void TestSchema::newInstallationHasFullSchema()
     TestEnv env;
     QVERIFY(env.open());
     QCOMPARE(columnsOf(env.db(), table), set(columns.toLatin1().constData()));
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(), QStringLiteral("20210315"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(),
+             QStringLiteral("20210315"));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM Estado")).toInt(), 1);
 }
 
@@ -145,17 +179,20 @@ void TestSchema::viewColumnsInOrder()
 {
     TestEnv env;
     QVERIFY(env.open());
-    const QStringList expected = QString::fromUtf8(
-        "CPID|CPNumero|CPFechaCarga|CTG|Titular|Campaña|Grano/Especie|Tipo|Contrato|Procedencia|Procedencia Localidad|"
-        "Procedencia Provincia|Lugar de destino|Lugar de destino Localidad|Lugar de destino Provincia|"
-        "Carga pesada en destino|Declaración de calidad|Kgs estimados|Peso Bruto kg|Peso Tara kg|Peso neto kg|"
-        "Km a recorrer|Flete pagado|Flete a pagar|Camión|Acoplado|Tarifa|Tarifa de Referencia|Intermediario|"
-        "Remitente Comercial|Corredor comprador|Mercado a Término|Corredor Vendedor|Intermediario del flete|"
-        "Representante/Entregador|Destinatario|Destino|Transportista|Chofer|Establecimiento|RENSPA|CPArchivoID|"
-        "Pagador Flete|CPxArchivoEstado|CPxArchivoNombre1|CPObservaciones|Estado|CorredorCUIT|RepresentanteCUIT|"
-        "DestinatarioCUIT|DestinoCUIT|MercadoCUIT|CorredorVendedorCUIT|IntermediarioFleteCUIT|TransportistaCUIT|"
-        "ChoferCUIT|TitularCUIT|IntermediarioCUIT|RemitenteCUIT|CPCTGFechaEmision|CPCTGFechaVigenciaDesde|"
-        "CPCTGFechaVigenciaHasta|CPxArchivoVENC|CPxArchivoCEE|RegistroCOTComprobante").split(QLatin1Char('|'));
+    const QStringList expected =
+        QString::fromUtf8(
+            "CPID|CPNumero|CPFechaCarga|CTG|Titular|Campaña|Grano/Especie|Tipo|Contrato|Procedencia|Procedencia "
+            "Localidad|"
+            "Procedencia Provincia|Lugar de destino|Lugar de destino Localidad|Lugar de destino Provincia|"
+            "Carga pesada en destino|Declaración de calidad|Kgs estimados|Peso Bruto kg|Peso Tara kg|Peso neto kg|"
+            "Km a recorrer|Flete pagado|Flete a pagar|Camión|Acoplado|Tarifa|Tarifa de Referencia|Intermediario|"
+            "Remitente Comercial|Corredor comprador|Mercado a Término|Corredor Vendedor|Intermediario del flete|"
+            "Representante/Entregador|Destinatario|Destino|Transportista|Chofer|Establecimiento|RENSPA|CPArchivoID|"
+            "Pagador Flete|CPxArchivoEstado|CPxArchivoNombre1|CPObservaciones|Estado|CorredorCUIT|RepresentanteCUIT|"
+            "DestinatarioCUIT|DestinoCUIT|MercadoCUIT|CorredorVendedorCUIT|IntermediarioFleteCUIT|TransportistaCUIT|"
+            "ChoferCUIT|TitularCUIT|IntermediarioCUIT|RemitenteCUIT|CPCTGFechaEmision|CPCTGFechaVigenciaDesde|"
+            "CPCTGFechaVigenciaHasta|CPxArchivoVENC|CPxArchivoCEE|RegistroCOTComprobante")
+            .split(QLatin1Char('|'));
     QCOMPARE(env.db().query(QStringLiteral("SELECT * FROM vCP")).columns, expected);
 }
 
@@ -165,22 +202,32 @@ void TestSchema::referenceRows()
     QVERIFY(env.open());
     Db &db = env.db();
     // Province codes by ProvinciaID, the autonomous city with code 0.
-    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaAFIPID || ProvinciaARBAID FROM Provincias WHERE ProvinciaID=3")).toString(), QStringLiteral("12S"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaAFIPID || ProvinciaARBAID FROM Provincias WHERE ProvinciaNombre='CIUDAD AUTONOMA DE BUENOS AIRES'")).toString(), QStringLiteral("0C"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaAFIPID || ProvinciaARBAID FROM Provincias WHERE ProvinciaID=3"))
+                 .toString(),
+             QStringLiteral("12S"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaAFIPID || ProvinciaARBAID FROM Provincias WHERE "
+                                      "ProvinciaNombre='CIUDAD AUTONOMA DE BUENOS AIRES'"))
+                 .toString(),
+             QStringLiteral("0C"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Provincias")).toInt(), 24);
     // Grains: 39 with provincial codes, 22 newer without; names exactly as written.
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoAFIPID>0")).toInt(), 61);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoARBAID IS NOT NULL")).toInt(), 39);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT GranoARBAID FROM Granos WHERE GranoAFIPID=46")).toString(), QStringLiteral("071340"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GranoARBAID FROM Granos WHERE GranoAFIPID=46")).toString(),
+             QStringLiteral("071340"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT GranoNombre FROM Granos WHERE GranoAFIPID=73")).toString(),
              QStringLiteral("Poroto Manteca  (Phaseolus lunatus)"));
     // Every locality of the agency's list, joined to its province through the agency's code.
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Localidades WHERE LocalidadAFIPID>0")).toInt(), 21693);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Localidades JOIN Provincias ON "
-                                      "Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID WHERE LocalidadAFIPID=14310")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral(
+                           "SELECT ProvinciaNombre FROM Localidades JOIN Provincias ON "
+                           "Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID WHERE LocalidadAFIPID=14310"))
+                 .toString(),
              QStringLiteral("SANTA FE"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT ProvinciaNombre FROM Localidades JOIN Provincias ON "
-                                      "Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID WHERE LocalidadAFIPID=3058")).toString(),
+    QCOMPARE(db.scalar(QStringLiteral(
+                           "SELECT ProvinciaNombre FROM Localidades JOIN Provincias ON "
+                           "Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID WHERE LocalidadAFIPID=3058"))
+                 .toString(),
              QStringLiteral("CIUDAD AUTONOMA DE BUENOS AIRES"));
     QCOMPARE(db.query(QStringLiteral("SELECT ID, Nombre FROM Agregar")).rows,
              (QVector<QVariantList>{{QVariant(-1LL), QVariant(QStringLiteral("[Agregar...]"))}}));
@@ -204,7 +251,8 @@ void TestSchema::onlyArbaCodeMissing()
     const qlonglong grains = db.scalar(QStringLiteral("SELECT count(*) FROM Granos")).toLongLong();
     const qlonglong provinces = db.scalar(QStringLiteral("SELECT count(*) FROM Provincias")).toLongLong();
     upgrade(env);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT GranoARBAID FROM Granos WHERE GranoAFIPID=1")).toString(), QStringLiteral("120400"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT GranoARBAID FROM Granos WHERE GranoAFIPID=1")).toString(),
+             QStringLiteral("120400"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoARBAID IS NOT NULL")).toInt(), 39);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos")).toLongLong(), grains);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Provincias")).toLongLong(), provinces);
@@ -218,12 +266,16 @@ void TestSchema::provinceCodesAlreadyPresent()
     TestEnv env;
     QVERIFY(env.open());
     Db &db = env.db();
-    db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('RUFINO VIEJO', 12)"));
+    db.exec(
+        QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('RUFINO VIEJO', 12)"));
     dropColumn(db, QStringLiteral("Localidades"), QStringLiteral("LocalidadAFIPID"));
     db.exec(QStringLiteral("DELETE FROM Localidades WHERE LocalidadNombre<>'RUFINO VIEJO'"));
     setOldVersion(db);
     upgrade(env);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadNombre='RUFINO VIEJO'")).toInt(), 12);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadNombre='RUFINO VIEJO'"))
+            .toInt(),
+        12);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Localidades WHERE LocalidadAFIPID>0")).toInt(), 21693);
 }
 
@@ -235,10 +287,15 @@ void TestSchema::localityKeysConvertedOnce()
     {
         Db db;
         db.open(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
-        db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('VENADO VIEJO', 3)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('VENADO VIEJO', 3)"));
     }
     QVERIFY(env.open());
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadNombre='VENADO VIEJO'")).toInt(), 12);
+    QCOMPARE(
+        env.db()
+            .scalar(QStringLiteral("SELECT LocalidadProvinciaID FROM Localidades WHERE LocalidadNombre='VENADO VIEJO'"))
+            .toInt(),
+        12);
 }
 
 void TestSchema::newGrainsNotDuplicated()
@@ -247,12 +304,16 @@ void TestSchema::newGrainsNotDuplicated()
     QVERIFY(env.open());
     Db &db = env.db();
     db.exec(QStringLiteral("DELETE FROM Granos WHERE GranoAFIPID=60"));
-    db.exec(QStringLiteral("INSERT INTO Granos (GranoNombre, GranoAFIPID) VALUES ('Amaranto (Amaranthus caudatus)', 999)"));
+    db.exec(
+        QStringLiteral("INSERT INTO Granos (GranoNombre, GranoAFIPID) VALUES ('Amaranto (Amaranthus caudatus)', 999)"));
     setOldVersion(db);
     upgrade(env);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoAFIPID=60")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoAFIPID BETWEEN 60 AND 81")).toInt(), 22);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoAFIPID BETWEEN 61 AND 81 GROUP BY GranoAFIPID ORDER BY count(*) DESC LIMIT 1")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Granos WHERE GranoAFIPID BETWEEN 61 AND 81 GROUP BY "
+                                      "GranoAFIPID ORDER BY count(*) DESC LIMIT 1"))
+                 .toInt(),
+             1);
 }
 
 void TestSchema::platesWidenedKeepingRows()
@@ -263,15 +324,18 @@ void TestSchema::platesWidenedKeepingRows()
         Db db;
         db.open(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
         QCOMPARE(textWidth(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID"))), 6);
-        db.exec(QStringLiteral("INSERT INTO CP (CPID, CPNumero, CPCamionID, CPAcopladoID) VALUES (7, '000100000001', 'ABC123', 'XYZ987')"));
+        db.exec(QStringLiteral("INSERT INTO CP (CPID, CPNumero, CPCamionID, CPAcopladoID) VALUES (7, '000100000001', "
+                               "'ABC123', 'XYZ987')"));
         db.exec(QStringLiteral("DELETE FROM CP WHERE CPID=7"));
-        db.exec(QStringLiteral("INSERT INTO CP (CPID, CPNumero, CPCamionID, CPAcopladoID) VALUES (5, '000100000002', 'ABC124', 'XYZ988')"));
+        db.exec(QStringLiteral("INSERT INTO CP (CPID, CPNumero, CPCamionID, CPAcopladoID) VALUES (5, '000100000002', "
+                               "'ABC124', 'XYZ988')"));
     }
     QVERIFY(env.open());
     Db &db = env.db();
     QCOMPARE(textWidth(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID"))), 10);
     QCOMPARE(textWidth(db.columnType(QStringLiteral("CP"), QStringLiteral("CPAcopladoID"))), 10);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT CPCamionID || CPAcopladoID FROM CP WHERE CPID=5")).toString(), QStringLiteral("ABC124XYZ988"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CPCamionID || CPAcopladoID FROM CP WHERE CPID=5")).toString(),
+             QStringLiteral("ABC124XYZ988"));
     // A deleted waybill's id is never handed out again.
     db.exec(QStringLiteral("INSERT INTO CP (CPNumero) VALUES ('x')"));
     QCOMPARE(db.lastInsertId(), 8);
@@ -313,7 +377,8 @@ void TestSchema::failureMidwayCompletedByNextRun()
     env.ctx.folders.programa = realProgram;
     QVERIFY(env.td->ConectarBase());
     QCOMPARE(env.prompts.shown.size(), 0);
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(), QStringLiteral("20210315"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(),
+             QStringLiteral("20210315"));
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM Localidades")).toInt(), 21693);
 }
 
@@ -323,9 +388,12 @@ void TestSchema::voidedBlankShowsInView()
     QVERIFY(env.open());
     Db &db = env.db();
     const qint64 t = addTitular(db, QStringLiteral("Agro Uno"), QStringLiteral("20-12345678-6"));
-    db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoProcesada, CPxArchivoEstado) VALUES (1, '1', 1, -1)"));
+    db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoProcesada, "
+                           "CPxArchivoEstado) VALUES (1, '1', 1, -1)"));
     const qint64 blank = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPArchivoID, CPTitularID, CPTitularNombre) VALUES ('1', ?, ?, 'Agro Uno')"), {blank, t});
+    db.exec(QStringLiteral(
+                "INSERT INTO CP (CPNumero, CPArchivoID, CPTitularID, CPTitularNombre) VALUES ('1', ?, ?, 'Agro Uno')"),
+            {blank, t});
     QCOMPARE(db.scalar(QStringLiteral("SELECT Estado FROM vCP")).toString(), QStringLiteral("Emitida"));
     db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoEstado=0"));
     db.exec(QStringLiteral("UPDATE Titulares SET TitularNombre='Otro nombre'"));

@@ -15,7 +15,8 @@
 using namespace tolvex;
 using namespace tolvex::test;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -32,25 +33,28 @@ void makeOlderFile(TestEnv &env)
 
 qint64 addFile(Db &db, qint64 titular, const QString &nombre, const QString &fecha)
 {
-    db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID) VALUES (?,?,?)"),
-            {nombre, fecha, titular});
+    db.exec(
+        QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID) VALUES (?,?,?)"),
+        {nombre, fecha, titular});
     return db.lastInsertId();
 }
 
 void addBlanks(Db &db, qint64 file, int n, bool procesada, int estado, int &numero)
 {
     for (int i = 0; i < n; ++i)
-        db.exec(QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoVENC, CPxArchivoProcesada, "
-                               "CPxArchivoEstado) VALUES (?,?,?,?,?)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP, CPxArchivoVENC, CPxArchivoProcesada, "
+                    "CPxArchivoEstado) VALUES (?,?,?,?,?)"),
                 {file, QStringLiteral("0004%1").arg(++numero, 8, 10, QLatin1Char('0')), QStringLiteral("31/12/2027"),
                  procesada, estado});
 }
 
 } // namespace
 
-class TestStore : public QObject {
+class TestStore : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void firstStartCreatesFromTemplate();
     void olderFileAsksAndBacksUpBeforeChanging();
     void olderFileRefusedIsLeftUntouched();
@@ -88,7 +92,8 @@ void TestStore::firstStartCreatesFromTemplate()
     // The template is of the earlier generation, so the question was asked once.
     QCOMPARE(env.prompts.shown.size(), 1);
     QCOMPARE(env.prompts.shown[0].kind, QStringLiteral("yesno"));
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(), QStringLiteral("20210315"));
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(),
+             QStringLiteral("20210315"));
     QCOMPARE(env.prompts.busyDepth, 0);
     // The next start asks nothing.
     env.td->Desconectar();
@@ -106,8 +111,9 @@ void TestStore::olderFileAsksAndBacksUpBeforeChanging()
     QVERIFY(env.td->ConectarBase());
     const Shown q = env.prompts.shown.value(0);
     QCOMPARE(q.title, QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
-    QCOMPARE(q.text, QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden tomar cierto "
-                                    "tiempo. ¿Confirma la actualización?"));
+    QCOMPARE(q.text,
+             QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden tomar cierto "
+                            "tiempo. ¿Confirma la actualización?"));
     QCOMPARE(q.icon, Icon::Question);
     // Both backups hold the files as they were before the upgrade.
     QCOMPARE(readAll(env.td->rutaBase() + QStringLiteral(".bak")), original);
@@ -161,10 +167,17 @@ void TestStore::fileListCounts()
     const struct {
         const char *column;
         QVariant value;
-    } expected[] = {{"CantidadCP", 10}, {"Emitidas", 3}, {"DisponiblesAnuladas", 2}, {"EmitidasAnuladas", 1},
-                    {"TotalAnuladas", 3}, {"Disponibles", 5}, {"CBDesde", QStringLiteral("000400000001")},
-                    {"CBHasta", QStringLiteral("000400000010")}, {"Vencimiento", QStringLiteral("31/12/2027")},
-                    {"TitularNombre", QStringLiteral("Agro Uno")}, {"ArchivoCPNombre", QStringLiteral("lote.pdf")}};
+    } expected[] = {{"CantidadCP", 10},
+                    {"Emitidas", 3},
+                    {"DisponiblesAnuladas", 2},
+                    {"EmitidasAnuladas", 1},
+                    {"TotalAnuladas", 3},
+                    {"Disponibles", 5},
+                    {"CBDesde", QStringLiteral("000400000001")},
+                    {"CBHasta", QStringLiteral("000400000010")},
+                    {"Vencimiento", QStringLiteral("31/12/2027")},
+                    {"TitularNombre", QStringLiteral("Agro Uno")},
+                    {"ArchivoCPNombre", QStringLiteral("lote.pdf")}};
     for (const auto &e : expected)
         QCOMPARE(r.value(0, QLatin1String(e.column)).toString(), e.value.toString());
 }
@@ -239,7 +252,8 @@ void TestStore::errorLogFormat()
     const QByteArray log = readAll(env.ctx.folders.log + QStringLiteral("error.log"));
     const QString text = QString::fromLatin1(log);
     static const QRegularExpression re(QStringLiteral(
-        "^Fecha: \\d\\d/\\d\\d/\\d{4} Hora: \\d\\d:\\d\\d:\\d\\d\r\nComando   : pdfinfo lote.pdf\r\nResultado : línea 1\r\nlínea 2\r\n"
+        "^Fecha: \\d\\d/\\d\\d/\\d{4} Hora: \\d\\d:\\d\\d:\\d\\d\r\nComando   : pdfinfo lote.pdf\r\nResultado : línea "
+        "1\r\nlínea 2\r\n"
         "Fecha: \\d\\d/\\d\\d/\\d{4} Hora: \\d\\d:\\d\\d:\\d\\d\r\nComando   : otro\r\nResultado : x\r\n$"));
     QVERIFY2(re.match(text).hasMatch(), log.constData());
     QVERIFY(log.contains("l\xEDnea")); // 8-bit code page
@@ -254,7 +268,9 @@ void TestStore::diagnosticLogFormat()
     const QStringList lines = QString::fromLatin1(readAll(path)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 8); // seven lines and the final line end
     QCOMPARE(lines[0], dashes);
-    QVERIFY(QRegularExpression(QStringLiteral("^Fecha: \\d\\d/\\d\\d/\\d{4} - Hora: \\d\\d:\\d\\d:\\d\\d$")).match(lines[1]).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^Fecha: \\d\\d/\\d\\d/\\d{4} - Hora: \\d\\d:\\d\\d:\\d\\d$"))
+                .match(lines[1])
+                .hasMatch());
     QCOMPARE(lines[2], QStringLiteral("Versión :") + QStringLiteral(TOLVEX_VERSION));
     QCOMPARE(lines[3], dashes);
     QCOMPARE(lines.mid(4, 2), (QStringList{"primera", "segunda"}));
@@ -267,10 +283,15 @@ void TestStore::namesStoredAsTypedAndComparedIgnoringCase()
     QVERIFY(env.open());
     const QString name = QStringLiteral("Agro \"La Unión\" S.A.");
     const qint64 id = addTitular(env.db(), name, QStringLiteral("20-12345678-6"));
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT TitularNombre FROM Titulares WHERE TitularID=?"), {id}).toString(), name);
-    QCOMPARE(env.db().scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre=?"),
-                             {QStringLiteral("AGRO \"LA UNIÓN\" s.a.")}).toLongLong(), id);
-    env.db().exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPTitularID) VALUES ('f.pdf', ?)"), {id});
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT TitularNombre FROM Titulares WHERE TitularID=?"), {id}).toString(),
+             name);
+    QCOMPARE(env.db()
+                 .scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre=?"),
+                         {QStringLiteral("AGRO \"LA UNIÓN\" s.a.")})
+                 .toLongLong(),
+             id);
+    env.db().exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPTitularID) VALUES ('f.pdf', ?)"),
+                  {id});
     QCOMPARE(env.td->archivosCP(name, QStringLiteral("Todos")).size(), 1);
 }
 
@@ -281,7 +302,8 @@ void TestStore::namesSortAsASpanishReaderExpects()
     for (const char *n : {"oso", "Nube", "ñandú", "Alba", "álamo", "NUEZ", "nuca"})
         env.db().exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre) VALUES (?)"), {QString::fromUtf8(n)});
     QStringList got;
-    for (const QVariantList &r : env.db().query(QStringLiteral("SELECT ChoferNombre FROM Choferes ORDER BY ChoferNombre")).rows)
+    for (const QVariantList &r :
+         env.db().query(QStringLiteral("SELECT ChoferNombre FROM Choferes ORDER BY ChoferNombre")).rows)
         got << r[0].toString();
     QCOMPARE(got, QString::fromUtf8("álamo Alba Nube nuca NUEZ ñandú oso").split(QLatin1Char(' ')));
 }
@@ -296,12 +318,14 @@ void TestStore::queryReadsEveryValueWhole()
     {
         Transaction t(db);
         for (int i = 0; i < 5000; ++i)
-            db.exec(QStringLiteral("INSERT INTO CP (CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm) VALUES (?,?,?,?,?)"),
-                    {QStringLiteral("N%1").arg(i), QStringLiteral("Titular %1").arg(i % 3), i % 7 ? QVariant() : QVariant(QStringLiteral("ñ%1").arg(i)),
-                     i * 0.5, i});
+            db.exec(
+                QStringLiteral("INSERT INTO CP (CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm) VALUES (?,?,?,?,?)"),
+                {QStringLiteral("N%1").arg(i), QStringLiteral("Titular %1").arg(i % 3),
+                 i % 7 ? QVariant() : QVariant(QStringLiteral("ñ%1").arg(i)), i * 0.5, i});
         t.commit();
     }
-    const Rows r = db.query(QStringLiteral("SELECT CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm, x'00ff' AS b FROM CP ORDER BY CPID"));
+    const Rows r = db.query(
+        QStringLiteral("SELECT CPNumero, CPTitularNombre, CPCTG, CPTarifa, CPKm, x'00ff' AS b FROM CP ORDER BY CPID"));
     QCOMPARE(r.size(), 5000);
     for (int i = 0; i < 5000; ++i) {
         QCOMPARE(r.rows[i][0].toString(), QStringLiteral("N%1").arg(i));
@@ -340,7 +364,10 @@ void TestStore::distanceDestinationName()
     Db &db = env.db();
     db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre) VALUES ('Puerto San Martín')"));
     const qint64 dest = db.lastInsertId();
-    db.exec(QStringLiteral("INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID, DistanciaKm) VALUES (4, ?, 350)"), {dest});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID, DistanciaKm) VALUES (4, ?, 350)"),
+        {dest});
     db.exec(QStringLiteral("INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaKm) VALUES (4, 10)"));
     db.exec(QStringLiteral("INSERT INTO Distancias (DistanciaProcedenciaID, DistanciaKm) VALUES (5, 20)"));
     const Rows r = env.td->distancias(4);
@@ -415,7 +442,8 @@ void TestStore::commandLineInit()
     QVERIFY(proc.waitForFinished(60000));
     QVERIFY(proc.exitCode() != 0);
     QVERIFY(QString::fromUtf8(proc.readAllStandardError())
-                .contains(QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación")));
+                .contains(QStringLiteral(
+                    "Hay problemas para conectarse a la base de datos, por favor verifique la instalación")));
     proc.start(exe, {QStringLiteral("--version")});
     QVERIFY(proc.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(proc.readAllStandardOutput()).trimmed(), QStringLiteral(TOLVEX_VERSION));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+// clang-format off
 namespace tolvex::ctg {
 
 #define TOLVEX_C(x) v(#x, x);
@@ -554,3 +555,4 @@ struct modificarRemitenteComercialReturnType {
 #undef TOLVEX_L
 
 } // namespace tolvex::ctg
+// clang-format on

@@ -8,7 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Prompts;
 class Td;
@@ -26,7 +27,7 @@ struct Ticket {
 
 // State shared by the waybill editors and the documents made from a waybill.
 struct EditorState {
-    qint64 nCPActual = -1;     // CPID of the waybill being edited, -1 before it is stored
+    qint64 nCPActual = -1; // CPID of the waybill being edited, -1 before it is stored
     QString sRENSPA;
     QString sCTGFechaEmision;
     QString sCTGFechaVigenciaDesde;

@@ -16,9 +16,11 @@
 #include <QFile>
 #include <cstdio>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 int init(AppContext &ctx)
 {
@@ -52,7 +54,8 @@ const char *const kUso[] = {
     "tolvex",
     "tolvex --version",
     "tolvex --init",
-    "tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] [--ddjj ARCHIVO.pdf [--cordoba]] [--cupo ARCHIVO.pdf]",
+    "tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] [--ddjj ARCHIVO.pdf [--cordoba]] [--cupo "
+    "ARCHIVO.pdf]",
     "tolvex importar [--titular CUIT] [--si] ARCHIVO.pdf...",
     "tolvex cot solicitar NUMERO [--importe 1500,50] [--consumidor-final] [--emisor-tenedor si|no] "
     "[--destinatario-tenedor si|no] [--entrega-origen si|no] [--no-terminado] [--si] [--comprobante ARCHIVO.pdf]",
@@ -67,7 +70,8 @@ const char *const kUso[] = {
     "tolvex respaldo guardar ARCHIVO.tolvex [--si]",
     "tolvex respaldo recuperar ARCHIVO.tolvex [--si]",
     "tolvex verificar",
-    "tolvex exportar cartas [--campana 2025/2026|--todas] [--anuladas] [--filtro COLUMNA=VALOR]... --salida ARCHIVO.xlsx",
+    "tolvex exportar cartas [--campana 2025/2026|--todas] [--anuladas] [--filtro COLUMNA=VALOR]... --salida "
+    "ARCHIVO.xlsx",
     "tolvex afip ticket --titular CUIT [--servicio wsctg]",
     "tolvex ctg dummy",
 };

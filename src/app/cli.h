@@ -1,7 +1,8 @@
 #pragma once
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The program's command-line entry points that need no window. Returns the exit status, or -1
 // when the arguments ask for the desktop program.

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QSettings>
 
-namespace tolvex {
+namespace tolvex
+{
 
 Config::Config(const QString &programFolder) : programFolder_(programFolder) {}
 

@@ -4,10 +4,12 @@
 // otherwise from the default given by the caller.
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
-class Config {
-public:
+class Config
+{
+  public:
     explicit Config(const QString &programFolder = {});
     QString value(const QString &key, const QString &defaultValue = {}) const;
     QString programFolder() const { return programFolder_; }
@@ -15,11 +17,21 @@ public:
     // Settings used in several places, with their defaults.
     QString databasePassword() const { return value(QStringLiteral("Database/Password"), QStringLiteral("Qm7tz905")); }
     // The maker's update folder (ending in "/") and download page.
-    QString updateUrl() const { return value(QStringLiteral("Actualizaciones/URL"), QStringLiteral("https://www.surcanda.com.ar/tolvex4/")); }
-    QString downloadPage() const { return value(QStringLiteral("Actualizaciones/Descarga"), QStringLiteral("https://www.surcanda.com.ar/tolvex4/descargas.html")); }
-    QString makerWebAddress() const { return value(QStringLiteral("General/WebAddress"), QStringLiteral("www.surcanda.com.ar")); }
+    QString updateUrl() const
+    {
+        return value(QStringLiteral("Actualizaciones/URL"), QStringLiteral("https://www.surcanda.com.ar/tolvex4/"));
+    }
+    QString downloadPage() const
+    {
+        return value(QStringLiteral("Actualizaciones/Descarga"),
+                     QStringLiteral("https://www.surcanda.com.ar/tolvex4/descargas.html"));
+    }
+    QString makerWebAddress() const
+    {
+        return value(QStringLiteral("General/WebAddress"), QStringLiteral("www.surcanda.com.ar"));
+    }
 
-private:
+  private:
     QString programFolder_;
 };
 

@@ -2,15 +2,17 @@
 #include <QString>
 #include <stdexcept>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // An error whose text is shown to the user as it stands (Spanish, the system's own words).
-class Error : public std::runtime_error {
-public:
+class Error : public std::runtime_error
+{
+  public:
     explicit Error(const QString &message) : std::runtime_error(message.toStdString()), msg_(message) {}
     const QString &message() const { return msg_; }
 
-private:
+  private:
     QString msg_;
 };
 

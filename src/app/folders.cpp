@@ -5,7 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace tolvex {
+namespace tolvex
+{
 
 QString withSlash(const QString &path)
 {
@@ -45,8 +46,8 @@ Folders Folders::resolve(const QString &programFolder)
     const QDir prog(programFolder);
     if (QFile::exists(prog.filePath(QStringLiteral("INI/go.ini"))))
         return under(programFolder, programFolder);
-    const QString perUser = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
-                            QStringLiteral("Tolvex/");
+    const QString perUser =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Tolvex/");
     const QString ini = prog.filePath(QStringLiteral("config.ini"));
     if (QFile::exists(ini)) {
         QSettings s(ini, QSettings::IniFormat);

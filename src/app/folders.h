@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The program's folders. Every value ends with "/".
 struct Folders {

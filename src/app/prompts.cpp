@@ -1,6 +1,7 @@
 #include "app/prompts.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 QString qtFilter(const QString &systemFilter)
 {

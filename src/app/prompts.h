@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvex {
+namespace tolvex
+{
 
 enum class Icon { None, Information, Warning, Error, Question };
 
@@ -17,8 +18,9 @@ struct FileDialog {
     QString fileName;   // proposed name
 };
 
-class Prompts {
-public:
+class Prompts
+{
+  public:
     virtual ~Prompts() = default;
 
     virtual void message(const QString &title, const QString &text, Icon icon) = 0;
@@ -35,20 +37,30 @@ public:
     virtual void setBusy(bool busy) = 0;
 
     // Conveniences with the captions the system uses most.
-    void info(const QString &text, const QString &title = QStringLiteral("Atención")) { message(title, text, Icon::Information); }
-    void warning(const QString &text, const QString &title = QStringLiteral("Atención")) { message(title, text, Icon::Warning); }
-    void error(const QString &text, const QString &title = QStringLiteral("Error")) { message(title, text, Icon::Error); }
+    void info(const QString &text, const QString &title = QStringLiteral("Atención"))
+    {
+        message(title, text, Icon::Information);
+    }
+    void warning(const QString &text, const QString &title = QStringLiteral("Atención"))
+    {
+        message(title, text, Icon::Warning);
+    }
+    void error(const QString &text, const QString &title = QStringLiteral("Error"))
+    {
+        message(title, text, Icon::Error);
+    }
 };
 
 // Shows the busy pointer for the lifetime of the guard; restored even when an error unwinds.
-class BusyCursor {
-public:
+class BusyCursor
+{
+  public:
     explicit BusyCursor(Prompts &p) : p_(p) { p_.setBusy(true); }
     ~BusyCursor() { p_.setBusy(false); }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 
-private:
+  private:
     Prompts &p_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace tolvex {
+namespace tolvex
+{
 
 QVariant ScriptedPrompts::take()
 {
@@ -35,7 +36,7 @@ QStringList ScriptedPrompts::openFiles(const FileDialog &d, bool)
     shown.append({QStringLiteral("open"), d.title, {}, Icon::None, d});
     const QVariant a = take();
     return a.typeId() == QMetaType::QStringList ? a.toStringList()
-                                                 : (a.toString().isEmpty() ? QStringList() : QStringList{a.toString()});
+                                                : (a.toString().isEmpty() ? QStringList() : QStringList{a.toString()});
 }
 
 QString ScriptedPrompts::saveFile(const FileDialog &d)

@@ -6,7 +6,8 @@
 #include <QList>
 #include <QVariant>
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct Shown {
     QString kind; // "message", "yesno", "okcancel", "open", "save", "folder", "beep", "open-system"
@@ -16,8 +17,9 @@ struct Shown {
     FileDialog dialog; // for file dialogs
 };
 
-class ScriptedPrompts : public Prompts {
-public:
+class ScriptedPrompts : public Prompts
+{
+  public:
     // Answers are consumed in order: bool for questions, QString / QStringList for dialogs.
     // A question with no queued answer is answered No (Cancel) and counted in unanswered.
     void answer(const QVariant &a) { answers_.append(a); }
@@ -40,17 +42,25 @@ public:
     // Texts of everything shown, in order (messages and questions).
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
-    void clear() { shown.clear(); answers_.clear(); unanswered = 0; beeps = 0; opened.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers_.clear();
+        unanswered = 0;
+        beeps = 0;
+        opened.clear();
+    }
 
-private:
+  private:
     QVariant take();
     QList<QVariant> answers_;
 };
 
 // Prompts for the command line: messages go to standard error, questions are answered with the
 // fixed answer given and reported.
-class ConsolePrompts : public Prompts {
-public:
+class ConsolePrompts : public Prompts
+{
+  public:
     explicit ConsolePrompts(bool yes) : yes_(yes) {}
     void message(const QString &title, const QString &text, Icon icon) override;
     bool askYesNo(const QString &title, const QString &text, Icon icon) override;
@@ -62,7 +72,7 @@ public:
     bool openWithSystem(const QString &) override { return false; }
     void setBusy(bool) override {}
 
-private:
+  private:
     bool yes_;
 };
 

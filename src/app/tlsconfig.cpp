@@ -4,7 +4,8 @@
 
 #include <QSslCertificate>
 
-namespace tolvex {
+namespace tolvex
+{
 
 QSslConfiguration tlsConfiguration(const Config &config)
 {

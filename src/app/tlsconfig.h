@@ -4,7 +4,8 @@
 // certificates are trusted in addition (a local test authority, or a company proxy's).
 #include <QSslConfiguration>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Config;
 

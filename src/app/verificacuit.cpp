@@ -3,7 +3,8 @@
 #include "app/prompts.h"
 #include "store/td.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 QString digitosCUIT(const QString &cuit)
 {
@@ -14,16 +15,14 @@ QString digitosCUIT(const QString &cuit)
     return d;
 }
 
-QString cuitGuardado(const QString &cuit)
-{
-    return digitosCUIT(cuit).isEmpty() ? QString() : cuit;
-}
+QString cuitGuardado(const QString &cuit) { return digitosCUIT(cuit).isEmpty() ? QString() : cuit; }
 
 bool VerificaCUIT(Prompts &prompts, const QString &cuit)
 {
     const QString d = digitosCUIT(cuit);
     if (d.size() != 11) {
-        prompts.message(QStringLiteral("Error"), QStringLiteral("El CUIT es incorrecto, debe tener 11 dígitos"), Icon::Error);
+        prompts.message(QStringLiteral("Error"), QStringLiteral("El CUIT es incorrecto, debe tener 11 dígitos"),
+                        Icon::Error);
         return false;
     }
     if (!Td::esCUIT(d)) {

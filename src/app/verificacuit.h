@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Prompts;
 

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 struct Provincia {
     int id;
@@ -18,11 +20,10 @@ struct Provincia {
 
 // Tax agency and ISO letter codes of the template's provinces, by ProvinciaID.
 const Provincia kProvincias[] = {
-    {1, 1, "B"},   {2, 3, "X"},   {3, 12, "S"},  {4, 5, "E"},   {5, 4, "W"},   {6, 21, "L"},
-    {7, 13, "G"},  {8, 11, "D"},  {9, 14, "T"},  {10, 18, "P"}, {11, 16, "H"}, {12, 19, "N"},
-    {13, 9, "A"},  {14, 7, "M"},  {15, 10, "J"}, {16, 22, "R"}, {17, 2, "K"},  {18, 8, "F"},
-    {19, 6, "Y"},  {20, 20, "Q"}, {21, 23, "Z"}, {22, 17, "U"}, {23, 24, "V"}, {24, 0, "C"},
-    {25, 0, "C"},
+    {1, 1, "B"},   {2, 3, "X"},   {3, 12, "S"},  {4, 5, "E"},   {5, 4, "W"},   {6, 21, "L"},  {7, 13, "G"},
+    {8, 11, "D"},  {9, 14, "T"},  {10, 18, "P"}, {11, 16, "H"}, {12, 19, "N"}, {13, 9, "A"},  {14, 7, "M"},
+    {15, 10, "J"}, {16, 22, "R"}, {17, 2, "K"},  {18, 8, "F"},  {19, 6, "Y"},  {20, 20, "Q"}, {21, 23, "Z"},
+    {22, 17, "U"}, {23, 24, "V"}, {24, 0, "C"},  {25, 0, "C"},
 };
 
 struct Grano {
@@ -98,13 +99,17 @@ const Grano kGranosNuevos[] = {
     {81, "Avena Amarilla (Avena Byzantina)", nullptr},
 };
 
-class Upgrade {
-public:
+class Upgrade
+{
+  public:
     Upgrade(Db &db, const QString &localidades) : db_(db), localidades_(localidades) {}
     void run();
 
-private:
-    bool has(const char *table, const char *column) { return db_.hasColumn(QLatin1String(table), QLatin1String(column)); }
+  private:
+    bool has(const char *table, const char *column)
+    {
+        return db_.hasColumn(QLatin1String(table), QLatin1String(column));
+    }
     bool table(const char *name) { return db_.tableExists(QLatin1String(name)); }
     void add(const char *table, const char *column, const char *jetType)
     {
@@ -158,14 +163,15 @@ void Upgrade::run()
         }
     });
     step([&] { addIfMissing("CP", "CPTarifaReferencia", "DOUBLE"); }); // 3
-    step([&] { // 4
+    step([&] {                                                         // 4
         if (!has("Titulares", "TitularLlavePrivada")) {
             add("Titulares", "TitularLlavePrivada", "MEMO");
             add("Titulares", "TitularCertificadoAFIP", "MEMO");
             add("Titulares", "TitularFirmaDigital", "MEMO");
             add("Titulares", "TitularCN", "TEXT(130)");
             add("Titulares", "TitularSerial", "TEXT(11)");
-            db_.exec(QStringLiteral("UPDATE Titulares SET TitularCN=TitularNombre, TitularSerial=replace(TitularCUIT,'-','')"));
+            db_.exec(QStringLiteral(
+                "UPDATE Titulares SET TitularCN=TitularNombre, TitularSerial=replace(TitularCUIT,'-','')"));
         }
     });
     step([&] { // 5
@@ -175,7 +181,8 @@ void Upgrade::run()
                      {QStringLiteral("CIUDAD AUTONOMA DE BUENOS AIRES")});
             for (const Provincia &p : kProvincias)
                 if (p.id <= 23)
-                    db_.exec(QStringLiteral("UPDATE Provincias SET ProvinciaAFIPID=? WHERE ProvinciaID=?"), {p.afip, p.id});
+                    db_.exec(QStringLiteral("UPDATE Provincias SET ProvinciaAFIPID=? WHERE ProvinciaID=?"),
+                             {p.afip, p.id});
             db_.exec(QStringLiteral(
                 "UPDATE Localidades SET LocalidadProvinciaID=(SELECT ProvinciaAFIPID FROM Provincias "
                 "WHERE ProvinciaID=Localidades.LocalidadProvinciaID) "
@@ -227,7 +234,7 @@ void Upgrade::run()
                                  "DistanciaObservaciones TEXT(255)");
     });
     step([&] { addIfMissing("Estado", "EstadoDistancias", "YESNO"); }); // 10
-    step([&] { // 11
+    step([&] {                                                          // 11
         if (!has("Titulares", "TitularMD5")) {
             add("Titulares", "TitularMD5", "MEMO");
             add("Titulares", "TitularCSR", "MEMO");
@@ -240,13 +247,15 @@ void Upgrade::run()
         }
     });
     step([&] { // 13
-        db_.exec(QStringLiteral("UPDATE Titulares SET TitularSerial=substr(TitularCUIT,1,2)||substr(TitularCUIT,4,8)||substr(TitularCUIT,-1,1)"));
+        db_.exec(
+            QStringLiteral("UPDATE Titulares SET "
+                           "TitularSerial=substr(TitularCUIT,1,2)||substr(TitularCUIT,4,8)||substr(TitularCUIT,-1,1)"));
     });
-    step([&] { addIfMissing("Titulares", "TitularLeyenda", "TEXT(110)"); }); // 14
-    step([&] { widenPlates(); });                                           // 15
+    step([&] { addIfMissing("Titulares", "TitularLeyenda", "TEXT(110)"); });      // 14
+    step([&] { widenPlates(); });                                                 // 15
     step([&] { addIfMissing("Titulares", "TitularImagenFirma", "LONGBINARY"); }); // 16
     step([&] { addIfMissing("Titulares", "TitularDN", "TEXT(255)"); });           // 17
-    step([&] { // 18
+    step([&] {                                                                    // 18
         if (!has("Titulares", "TitularDDJJAclaracion")) {
             addIfMissing("Titulares", "TitularDDJJImagenFirma", "LONGBINARY");
             addIfMissing("Titulares", "TitularDDJJAclaracion", "TEXT(50)");
@@ -254,17 +263,18 @@ void Upgrade::run()
         }
     });
     step([&] { addIfMissing("Procedencias", "ProcedenciaRENSPA", "TEXT(20)"); }); // 19
-    step([&] { // 20
+    step([&] {                                                                    // 20
         if (!table("Mercados"))
             create("Mercados", "MercadoID COUNTER PRIMARY KEY, MercadoNombre TEXT(50), MercadoCUIT TEXT(13)");
     });
     step([&] { // 21
         if (!table("IntermediariosFletes"))
-            create("IntermediariosFletes", "IntermediarioFleteID COUNTER PRIMARY KEY, IntermediarioFleteNombre TEXT(50), "
-                                           "IntermediarioFleteCUIT TEXT(13)");
+            create("IntermediariosFletes",
+                   "IntermediarioFleteID COUNTER PRIMARY KEY, IntermediarioFleteNombre TEXT(50), "
+                   "IntermediarioFleteCUIT TEXT(13)");
     });
     step([&] { addIfMissing("ArchivosCP", "ArchivoCPModelo", "TEXT(6)"); }); // 22
-    step([&] { // 23
+    step([&] {                                                               // 23
         if (!has("CP", "CPMercadoID")) {
             add("CP", "CPMercadoID", "LONG");
             add("CP", "CPCorredorVendedorID", "LONG");
@@ -272,7 +282,7 @@ void Upgrade::run()
         }
     });
     step([&] { addIfMissing("Titulares", "TitularDDJJDNI", "TEXT(10)"); }); // 24
-    step([&] { // 25
+    step([&] {                                                              // 25
         if (!has("CP", "CPProcedenciaLocalidad")) {
             add("CP", "CPProcedenciaLocalidad", "TEXT(50)");
             add("CP", "CPProcedenciaProvincia", "TEXT(50)");
@@ -289,13 +299,14 @@ void Upgrade::run()
                 "FROM Procedencias JOIN Localidades ON Procedencias.ProcedenciaLocalidadID=Localidades.LocalidadID "
                 "JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
                 "WHERE Procedencias.ProcedenciaID=CP.CPProcedenciaID");
-            const QString dest = QStringLiteral(
-                "FROM LugaresDestino JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID=Localidades.LocalidadID "
-                "WHERE LugaresDestino.LugarDestinoID=CP.CPLugarDestinoID");
-            const QString destProv = QStringLiteral(
-                "FROM LugaresDestino JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID=Localidades.LocalidadID "
-                "JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
-                "WHERE LugaresDestino.LugarDestinoID=CP.CPLugarDestinoID");
+            const QString dest = QStringLiteral("FROM LugaresDestino JOIN Localidades ON "
+                                                "LugaresDestino.LugarDestinoLocalidadID=Localidades.LocalidadID "
+                                                "WHERE LugaresDestino.LugarDestinoID=CP.CPLugarDestinoID");
+            const QString destProv =
+                QStringLiteral("FROM LugaresDestino JOIN Localidades ON "
+                               "LugaresDestino.LugarDestinoLocalidadID=Localidades.LocalidadID "
+                               "JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
+                               "WHERE LugaresDestino.LugarDestinoID=CP.CPLugarDestinoID");
             const QString tit = QStringLiteral("FROM Titulares WHERE Titulares.TitularID=CP.CPTitularID");
             const QString gra = QStringLiteral("FROM Granos WHERE Granos.GranoID=CP.CPGranoID");
             const struct {
@@ -316,14 +327,15 @@ void Upgrade::run()
                              .arg(QLatin1String(c.column), QLatin1String(c.value), c.from));
         }
     });
-    step([&] { recreateVcp(); }); // 26
+    step([&] { recreateVcp(); });                                                       // 26
     step([&] { addIfMissing("CPxArchivo", "CPxArchivoEstablecimiento", "TEXT(10)"); }); // 27
-    step([&] { addIfMissing("Titulares", "TitularCOTARBAClave", "TEXT(50)"); });         // 28
-    step([&] { // 29
+    step([&] { addIfMissing("Titulares", "TitularCOTARBAClave", "TEXT(50)"); });        // 28
+    step([&] {                                                                          // 29
         if (!table("RegistroCOT"))
-            create("RegistroCOT", "RegistroCOTID COUNTER PRIMARY KEY, RegistroCOTCPID LONG, RegistroCOTNombreArchivo TEXT(50), "
-                                  "RegistroCOTArchivo MEMO, RegistroCOTComprobante LONG, RegistroCOTHash TEXT(40), "
-                                  "RegistroCOTXMLRespuesta MEMO");
+            create("RegistroCOT",
+                   "RegistroCOTID COUNTER PRIMARY KEY, RegistroCOTCPID LONG, RegistroCOTNombreArchivo TEXT(50), "
+                   "RegistroCOTArchivo MEMO, RegistroCOTComprobante LONG, RegistroCOTHash TEXT(40), "
+                   "RegistroCOTXMLRespuesta MEMO");
     });
     step([&] { // 30
         if (!has("CP", "CPCOTID")) {
@@ -402,7 +414,8 @@ void Upgrade::run()
             {"ixRegistroCOTCP", "RegistroCOT (RegistroCOTCPID)"},
         };
         for (const auto &ix : indexes)
-            db_.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+            db_.exec(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
     });
     step([&] { // 36: the state table keeps exactly one row
         const int n = db_.scalar(QStringLiteral("SELECT count(*) FROM Estado")).toInt();
@@ -421,8 +434,10 @@ void Upgrade::widenPlates()
 {
     if (textWidth(db_.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID"))) != 6)
         return;
-    QString sql = db_.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='CP'")).toString();
-    static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+\"?CP\"?\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    QString sql =
+        db_.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='CP'")).toString();
+    static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+\"?CP\"?\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression camion(QStringLiteral("\\b(CPCamionID|CPAcopladoID)\\s+TEXT\\s*\\(\\s*6\\s*\\)"),
                                            QRegularExpression::CaseInsensitiveOption);
     sql.replace(head, QStringLiteral("CREATE TABLE CP_nuevo ("));
@@ -451,11 +466,14 @@ void Upgrade::recreateVcp()
 QString vcpSql(bool conCOT)
 {
     QString sql = QStringLiteral(
-        "CREATE VIEW vCP AS SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga, CP.CPCTG AS CTG, CP.CPTitularNombre AS Titular, "
+        "CREATE VIEW vCP AS SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga, CP.CPCTG AS CTG, CP.CPTitularNombre AS "
+        "Titular, "
         "CP.CPCosecha AS \"Campaña\", CP.CPGranoNombre AS \"Grano/Especie\", Tipos.TipoNombre AS Tipo, "
         "CP.CPContrato AS Contrato, Procedencias.ProcedenciaDireccion AS Procedencia, "
-        "CP.CPProcedenciaLocalidad AS \"Procedencia Localidad\", CP.CPProcedenciaProvincia AS \"Procedencia Provincia\", "
-        "LugaresDestino.LugarDestinoNombre AS \"Lugar de destino\", CP.CPLugarDestinoLocalidad AS \"Lugar de destino Localidad\", "
+        "CP.CPProcedenciaLocalidad AS \"Procedencia Localidad\", CP.CPProcedenciaProvincia AS \"Procedencia "
+        "Provincia\", "
+        "LugaresDestino.LugarDestinoNombre AS \"Lugar de destino\", CP.CPLugarDestinoLocalidad AS \"Lugar de destino "
+        "Localidad\", "
         "CP.CPLugarDestinoProvincia AS \"Lugar de destino Provincia\", "
         "CASE WHEN CP.CPPesadaDestino THEN 'Sí' ELSE 'No' END AS \"Carga pesada en destino\", "
         "CASE WHEN CP.CPCalidad=1 THEN 'Conforme' ELSE 'Condicional' END AS \"Declaración de calidad\", "
@@ -463,18 +481,28 @@ QString vcpSql(bool conCOT)
         "CP.CPNeto AS \"Peso neto kg\", CP.CPKm AS \"Km a recorrer\", CP.CPFletePagado AS \"Flete pagado\", "
         "CP.CPFletePagar AS \"Flete a pagar\", CP.CPCamionID AS \"Camión\", CP.CPAcopladoID AS Acoplado, "
         "CP.CPTarifa AS Tarifa, CP.CPTarifaReferencia AS \"Tarifa de Referencia\", "
-        "Intermediarios.IntermediarioNombre AS Intermediario, RemitentesComerciales.RemitenteNombre AS \"Remitente Comercial\", "
+        "Intermediarios.IntermediarioNombre AS Intermediario, RemitentesComerciales.RemitenteNombre AS \"Remitente "
+        "Comercial\", "
         "Corredores.CorredorNombre AS \"Corredor comprador\", Mercados.MercadoNombre AS \"Mercado a Término\", "
-        "Corredores_1.CorredorNombre AS \"Corredor Vendedor\", IntermediariosFletes.IntermediarioFleteNombre AS \"Intermediario del flete\", "
-        "Representantes.RepresentanteNombre AS \"Representante/Entregador\", Destinatarios.DestinatarioNombre AS Destinatario, "
-        "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, Choferes.ChoferNombre AS Chofer, "
+        "Corredores_1.CorredorNombre AS \"Corredor Vendedor\", IntermediariosFletes.IntermediarioFleteNombre AS "
+        "\"Intermediario del flete\", "
+        "Representantes.RepresentanteNombre AS \"Representante/Entregador\", Destinatarios.DestinatarioNombre AS "
+        "Destinatario, "
+        "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, Choferes.ChoferNombre "
+        "AS Chofer, "
         "CP.CPEstablecimiento AS Establecimiento, Procedencias.ProcedenciaRENSPA AS RENSPA, CP.CPArchivoID, "
-        "Pagadores.PagadorNombre AS \"Pagador Flete\", CPxArchivo.CPxArchivoEstado, CPxArchivo.CPxArchivoNombre1, CP.CPObservaciones, "
-        "CASE CPxArchivo.CPxArchivoEstado WHEN 0 THEN 'Anulada' WHEN 1 THEN 'Vencida' WHEN 2 THEN 'Extraviada' ELSE 'Emitida' END AS Estado, "
-        "Corredores.CorredorCUIT, Representantes.RepresentanteCUIT, Destinatarios.DestinatarioCUIT, Destinos.DestinoCUIT, "
-        "Mercados.MercadoCUIT, Corredores_1.CorredorCUIT AS CorredorVendedorCUIT, IntermediariosFletes.IntermediarioFleteCUIT, "
-        "Transportistas.TransportistaCUIT, Choferes.ChoferCUIT, CP.CPTitularCUIT AS TitularCUIT, Intermediarios.IntermediarioCUIT, "
-        "RemitentesComerciales.RemitenteCUIT, CP.CPCTGFechaEmision, CP.CPCTGFechaVigenciaDesde, CP.CPCTGFechaVigenciaHasta, "
+        "Pagadores.PagadorNombre AS \"Pagador Flete\", CPxArchivo.CPxArchivoEstado, CPxArchivo.CPxArchivoNombre1, "
+        "CP.CPObservaciones, "
+        "CASE CPxArchivo.CPxArchivoEstado WHEN 0 THEN 'Anulada' WHEN 1 THEN 'Vencida' WHEN 2 THEN 'Extraviada' ELSE "
+        "'Emitida' END AS Estado, "
+        "Corredores.CorredorCUIT, Representantes.RepresentanteCUIT, Destinatarios.DestinatarioCUIT, "
+        "Destinos.DestinoCUIT, "
+        "Mercados.MercadoCUIT, Corredores_1.CorredorCUIT AS CorredorVendedorCUIT, "
+        "IntermediariosFletes.IntermediarioFleteCUIT, "
+        "Transportistas.TransportistaCUIT, Choferes.ChoferCUIT, CP.CPTitularCUIT AS TitularCUIT, "
+        "Intermediarios.IntermediarioCUIT, "
+        "RemitentesComerciales.RemitenteCUIT, CP.CPCTGFechaEmision, CP.CPCTGFechaVigenciaDesde, "
+        "CP.CPCTGFechaVigenciaHasta, "
         "CPxArchivo.CPxArchivoVENC, CPxArchivo.CPxArchivoCEE");
     if (conCOT)
         sql += QStringLiteral(", RegistroCOT.RegistroCOTComprobante");
@@ -500,9 +528,6 @@ QString vcpSql(bool conCOT)
     return sql;
 }
 
-void ActualizaBase(Db &db, const QString &localidadesPath)
-{
-    Upgrade(db, localidadesPath).run();
-}
+void ActualizaBase(Db &db, const QString &localidadesPath) { Upgrade(db, localidadesPath).run(); }
 
 } // namespace tolvex

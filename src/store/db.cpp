@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-namespace tolvex {
+namespace tolvex
+{
 
 int Rows::column(const QString &name) const
 {
@@ -28,7 +29,8 @@ QVariant Rows::value(int row, const QString &name) const
 
 // ---- collation -------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Primary key of a character: lower case, accent removed; ñ sorts after every other n.
 void foldInto(const QString &s, QString &out)
@@ -67,8 +69,10 @@ int asciiCompareNoCase(const unsigned char *a, int na, const unsigned char *b, i
     const int n = na < nb ? na : nb;
     for (int i = 0; i < n; ++i) {
         int x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -78,8 +82,7 @@ int asciiCompareNoCase(const unsigned char *a, int na, const unsigned char *b, i
 int jetCollation(void *, int na, const void *a, int nb, const void *b)
 {
     if (isAscii(a, na) && isAscii(b, nb))
-        return asciiCompareNoCase(static_cast<const unsigned char *>(a), na,
-                                  static_cast<const unsigned char *>(b), nb);
+        return asciiCompareNoCase(static_cast<const unsigned char *>(a), na, static_cast<const unsigned char *>(b), nb);
     return compareJet(QString::fromUtf8(static_cast<const char *>(a), na),
                       QString::fromUtf8(static_cast<const char *>(b), nb));
 }
@@ -107,7 +110,8 @@ void Db::open(const QString &path, const QByteArray &key)
     sqlite3 *h = nullptr;
     const QByteArray p = QFile::encodeName(path);
     // One connection, used from the user-interface thread only: no per-call locking.
-    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("sin memoria");
         sqlite3_close(h);
@@ -268,8 +272,10 @@ void Db::execScript(const QString &sql)
 
 bool Db::tableExists(const QString &table)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE"),
-                  {table}).toInt() > 0;
+    return scalar(QStringLiteral(
+                      "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE"),
+                  {table})
+               .toInt() > 0;
 }
 
 QString Db::columnType(const QString &table, const QString &column)

@@ -12,15 +12,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tolvex {
+namespace tolvex
+{
 
 // An error of the database engine, carrying the engine's own message.
-class DbError : public std::runtime_error {
-public:
+class DbError : public std::runtime_error
+{
+  public:
     explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), msg_(message) {}
     const QString &message() const { return msg_; }
 
-private:
+  private:
     QString msg_;
 };
 
@@ -41,8 +43,9 @@ struct Rows {
 class Db;
 
 // A prepared statement. Steps through result rows; columns are read by index or by name.
-class Stmt {
-public:
+class Stmt
+{
+  public:
     Stmt(Db &db, const QString &sql);
     ~Stmt();
     Stmt(const Stmt &) = delete;
@@ -50,7 +53,7 @@ public:
 
     void bind(int index, const QVariant &value); // 1-based
     void bindAll(const Params &params);
-    bool next();  // true while a row is available
+    bool next(); // true while a row is available
     void reset();
     int columnCount() const;
     QString columnName(int i) const;
@@ -59,15 +62,16 @@ public:
     QVariant value(const QString &name) const; // throws DbError on unknown column
     QString declaredType(int i) const;
 
-private:
+  private:
     friend class Db;
     Db &db_;
     sqlite3_stmt *stmt_ = nullptr;
     bool done_ = false;
 };
 
-class Db {
-public:
+class Db
+{
+  public:
     Db() = default;
     ~Db();
     Db(const Db &) = delete;
@@ -102,7 +106,7 @@ public:
     sqlite3 *handle() const { return db_; }
     [[noreturn]] void raise(const QString &context = {}) const;
 
-private:
+  private:
     friend class Stmt;
     sqlite3 *db_ = nullptr;
     QString path_;
@@ -110,15 +114,16 @@ private:
 };
 
 // Begins a transaction; rolls back on destruction unless commit() was called.
-class Transaction {
-public:
+class Transaction
+{
+  public:
     explicit Transaction(Db &db);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-private:
+  private:
     Db &db_;
     bool done_ = false;
 };

@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-namespace tolvex {
+namespace tolvex
+{
 
 QString sqliteType(const QString &jetType)
 {

@@ -2,7 +2,8 @@
 // Column types of the earlier database engine and what stands for them here.
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // "LONG" -> "INTEGER", "TEXT(20)" -> "TEXT(20) COLLATE JET", "MEMO" -> "TEXT COLLATE JET",
 // "YESNO" -> "BOOLEAN NOT NULL DEFAULT 0", "DOUBLE" -> "DOUBLE", "DATE" -> "DATE",

@@ -15,9 +15,11 @@
 // Resources of a static library are registered by hand.
 static void initStoreResources() { Q_INIT_RESOURCE(store); }
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 const QString kDashes(70, QLatin1Char('-'));
 
@@ -100,9 +102,10 @@ bool Td::ConectarBase()
                           .arg(rutaBase(), QString::fromUtf8(e.what())));
         } catch (...) {
         }
-        p.message(QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
-                  QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación"),
-                  Icon::Error);
+        p.message(
+            QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
+            QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación"),
+            Icon::Error);
         return false;
     }
 }
@@ -115,10 +118,11 @@ bool Td::ConfirmaActualizacion()
         throw DbError(QStringLiteral("%1 no es una base de datos de Tolvex").arg(rutaBase()));
     if (db_.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularLlavePrivada")))
         return true;
-    if (!ctx_.prompts->askYesNo(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
-                                QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden "
-                                               "tomar cierto tiempo. ¿Confirma la actualización?"),
-                                Icon::Question))
+    if (!ctx_.prompts->askYesNo(
+            QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
+            QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden "
+                           "tomar cierto tiempo. ¿Confirma la actualización?"),
+            Icon::Question))
         return false;
     const struct {
         QString from, to;
@@ -158,9 +162,10 @@ void Td::GuardaError(const QString &tmpCMD, const QString &resultado)
 {
     QDir().mkpath(ctx_.folders.log);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString entry = QStringLiteral("Fecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Hora: ") +
-                          now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\nComando   : ") + tmpCMD +
-                          QStringLiteral("\nResultado : ") + resultado + QLatin1Char('\n');
+    const QString entry = QStringLiteral("Fecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) +
+                          QStringLiteral(" Hora: ") + now.toString(QStringLiteral("HH:mm:ss")) +
+                          QStringLiteral("\nComando   : ") + tmpCMD + QStringLiteral("\nResultado : ") + resultado +
+                          QLatin1Char('\n');
     appendLatin1(ctx_.folders.log + QStringLiteral("error.log"), entry, true);
 }
 
@@ -193,8 +198,8 @@ void Td::BorrarArchivos(const QString &folder, const QString &mask, bool subfold
     if (!dir.exists())
         return;
     const QFileInfoList entries =
-        dir.entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System | (subfolders ? QDir::Dirs : QDir::Filter(0)) |
-                                      QDir::NoDotAndDotDot);
+        dir.entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System |
+                                      (subfolders ? QDir::Dirs : QDir::Filter(0)) | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
         if (fi.isDir() && !fi.isSymLink())
             QDir(fi.absoluteFilePath()).removeRecursively();
@@ -203,7 +208,10 @@ void Td::BorrarArchivos(const QString &folder, const QString &mask, bool subfold
     }
 }
 
-QStringList Td::columnasCalculadasArchivos() { return {QStringLiteral("TotalAnuladas"), QStringLiteral("Disponibles")}; }
+QStringList Td::columnasCalculadasArchivos()
+{
+    return {QStringLiteral("TotalAnuladas"), QStringLiteral("Disponibles")};
+}
 
 Rows Td::archivosCP(const QString &titular, const QString &ver)
 {
@@ -214,12 +222,14 @@ Rows Td::archivosCP(const QString &titular, const QString &ver)
         "IFNULL(c.DisponiblesAnuladas,0) AS DisponiblesAnuladas, IFNULL(c.EmitidasAnuladas,0) AS EmitidasAnuladas, "
         "(SELECT MIN(CPxArchivoCP) FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID) AS CBDesde, "
         "(SELECT MAX(CPxArchivoCP) FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID) AS CBHasta, "
-        "(SELECT CPxArchivoVENC FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID LIMIT 1) AS Vencimiento "
+        "(SELECT CPxArchivoVENC FROM CPxArchivo WHERE CPxArchivoArchivoCPID=ArchivosCP.ArchivoCPID LIMIT 1) AS "
+        "Vencimiento "
         "FROM ArchivosCP LEFT JOIN Titulares ON ArchivosCP.ArchivoCPTitularID = Titulares.TitularID "
         "LEFT JOIN (SELECT cid, SUM(n) AS CantidadCP, SUM(CASE WHEN p THEN n ELSE 0 END) AS Emitidas, "
         "SUM(CASE WHEN e AND NOT p THEN n ELSE 0 END) AS DisponiblesAnuladas, "
         "SUM(CASE WHEN e AND p THEN n ELSE 0 END) AS EmitidasAnuladas "
-        "FROM (SELECT CPxArchivoArchivoCPID AS cid, CPxArchivoProcesada<>0 AS p, CPxArchivoEstado<>-1 AS e, COUNT(*) AS n "
+        "FROM (SELECT CPxArchivoArchivoCPID AS cid, CPxArchivoProcesada<>0 AS p, CPxArchivoEstado<>-1 AS e, COUNT(*) "
+        "AS n "
         "FROM CPxArchivo %1GROUP BY CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado) GROUP BY cid) c "
         "ON c.cid=ArchivosCP.ArchivoCPID ");
     Params params;
@@ -228,8 +238,9 @@ Rows Td::archivosCP(const QString &titular, const QString &ver)
     if (todosTitulares) {
         sql = sql.arg(QString());
     } else {
-        sql = sql.arg(QStringLiteral("WHERE CPxArchivoArchivoCPID IN (SELECT ArchivoCPID FROM ArchivosCP JOIN Titulares ON "
-                                     "ArchivoCPTitularID=TitularID WHERE TitularNombre=?) "));
+        sql = sql.arg(
+            QStringLiteral("WHERE CPxArchivoArchivoCPID IN (SELECT ArchivoCPID FROM ArchivosCP JOIN Titulares ON "
+                           "ArchivoCPTitularID=TitularID WHERE TitularNombre=?) "));
         params << titular;
     }
     const bool todosVer = ver.isEmpty() || ver == QLatin1String("Todos");
@@ -244,7 +255,8 @@ Rows Td::archivosCP(const QString &titular, const QString &ver)
         if (!todosVer)
             where << QStringLiteral("(IFNULL(c.CantidadCP,0)-IFNULL(c.Emitidas,0)-IFNULL(c.DisponiblesAnuladas,0))") +
                          (ver == QLatin1String("Sin CP disponibles") ? QStringLiteral("=0") : QStringLiteral(">0"));
-        sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ArchivoCPFecha");
+        sql +=
+            QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ArchivoCPFecha");
     }
     Rows r = db_.query(sql, params);
     const int cant = r.column(QStringLiteral("CantidadCP")), emi = r.column(QStringLiteral("Emitidas")),

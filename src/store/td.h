@@ -4,12 +4,14 @@
 
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 
-class Td {
-public:
+class Td
+{
+  public:
     explicit Td(AppContext &ctx);
 
     Db &db() { return db_; }
@@ -24,8 +26,8 @@ public:
     bool ConfirmaActualizacion();
     void Desconectar() { db_.close(); }
 
-    QString rutaBase() const;      // ADODB/tolvex4.mdb
-    QString rutaPlantilla() const; // ADODB/cp.mdb
+    QString rutaBase() const;        // ADODB/tolvex4.mdb
+    QString rutaPlantilla() const;   // ADODB/cp.mdb
     QString rutaLocalidades() const; // localidades.mdb in the program folder
 
     // CUIT check digit test over the first eleven characters (digits only). A character that is
@@ -55,7 +57,7 @@ public:
     // Distances of one origin with the calculated destination name CLugarDestinoNombre.
     Rows distancias(qint64 procedenciaId);
 
-private:
+  private:
     AppContext &ctx_;
     Db db_;
 };

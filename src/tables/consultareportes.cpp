@@ -13,58 +13,66 @@ const QString kTodos = QStringLiteral("[Todos]");
 QString selectReportes(Db &db)
 {
     const bool indice = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
-                                                 "name='ixCPxArchivoReporte'")).isValid();
+                                                 "name='ixCPxArchivoReporte'"))
+                            .isValid();
     // No DISTINCT: CPID is the first column and every join is on a key of one row (the province
     // joins on its agency code, one per province), so no two rows can be equal; sorting the rows
     // to find equal ones cost more than the rest of the query on a large book.
     return QStringLiteral(
-        "SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga AS \"Fecha de carga\", CP.CPCTG AS CTG, "
-        "Titulares.TitularNombre AS Titular, CP.CPCosecha AS \"Campaña\", Granos.GranoNombre AS \"Grano/Especie\", "
-        "Tipos.TipoNombre AS Tipo, CP.CPContrato AS Contrato, Procedencias.ProcedenciaDireccion AS Procedencia, "
-        "Localidades.LocalidadNombre AS \"Procedencia Localidad\", Provincias.ProvinciaNombre AS \"Procedencia "
-        "Provincia\", "
-        "LugaresDestino.LugarDestinoNombre AS \"Lugar de destino\", Localidades_1.LocalidadNombre AS \"Lugar de "
-        "destino Localidad\", "
-        "Provincias_1.ProvinciaNombre AS \"Lugar de destino Provincia\", "
-        "CASE WHEN CP.CPPesadaDestino THEN 'Sí' ELSE 'No' END AS \"Carga pesada en destino\", "
-        "CASE WHEN CP.CPCalidad=1 THEN 'Conforme' ELSE 'Condicional' END AS \"Declaración de calidad\", "
-        "CP.CPKgEstimado AS \"Kgs estimados\", CP.CPBruto AS \"Peso Bruto kg\", CP.CPTara AS \"Peso Tara kg\", "
-        "CP.CPNeto AS \"Peso neto kg\", CP.CPKm AS \"Km a recorrer\", CP.CPFletePagado AS \"Flete pagado\", "
-        "CP.CPFletePagar AS \"Flete a pagar\", CP.CPCamionID AS \"Camión\", CP.CPAcopladoID AS Acoplado, "
-        "CP.CPTarifa AS Tarifa, CP.CPTarifaReferencia AS \"Tarifa de Referencia\", "
-        "Intermediarios.IntermediarioNombre AS Intermediario, RemitentesComerciales.RemitenteNombre AS \"Remitente "
-        "Comercial\", "
-        "Corredores.CorredorNombre AS \"Corredor Comprador\", Mercados.MercadoNombre AS \"Mercado a Término\", "
-        "Corredores_1.CorredorNombre AS \"Corredor Vendedor\", IntermediariosFletes.IntermediarioFleteNombre AS "
-        "\"Intermediario del flete\", "
-        "Representantes.RepresentanteNombre AS \"Representante/Entregador\", Destinatarios.DestinatarioNombre AS "
-        "Destinatario, "
-        "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, Choferes.ChoferNombre "
-        "AS Chofer, "
-        "CP.CPEstablecimiento AS Establecimiento, Procedencias.ProcedenciaRENSPA AS RENSPA, CP.CPArchivoID, "
-        "Pagadores.PagadorNombre AS \"Pagador Flete\", CPxArchivo.CPxArchivoEstado, CPxArchivo.CPxArchivoNombre1 "
-        "FROM CP LEFT JOIN Titulares ON CP.CPTitularID=Titulares.TitularID "
-        "LEFT JOIN Intermediarios ON CP.CPIntermediarioID=Intermediarios.IntermediarioID "
-        "LEFT JOIN RemitentesComerciales ON CP.CPRemitenteID=RemitentesComerciales.RemitenteID "
-        "LEFT JOIN Granos ON CP.CPGranoID=Granos.GranoID "
-        "LEFT JOIN Tipos ON CP.CPTipoID=Tipos.TipoID "
-        "LEFT JOIN Procedencias ON CP.CPProcedenciaID=Procedencias.ProcedenciaID "
-        "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID=Localidades.LocalidadID "
-        "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
-        "LEFT JOIN LugaresDestino ON CP.CPLugarDestinoID=LugaresDestino.LugarDestinoID "
-        "LEFT JOIN Localidades AS Localidades_1 ON LugaresDestino.LugarDestinoLocalidadID=Localidades_1.LocalidadID "
-        "LEFT JOIN Provincias AS Provincias_1 ON Localidades_1.LocalidadProvinciaID=Provincias_1.ProvinciaAFIPID "
-        "LEFT JOIN Corredores ON CP.CPCorredorID=Corredores.CorredorID "
-        "LEFT JOIN Corredores AS Corredores_1 ON CP.CPCorredorVendedorID=Corredores_1.CorredorID "
-        "LEFT JOIN Mercados ON CP.CPMercadoID=Mercados.MercadoID "
-        "LEFT JOIN IntermediariosFletes ON CP.CPIntermediarioFleteID=IntermediariosFletes.IntermediarioFleteID "
-        "LEFT JOIN Representantes ON CP.CPRepresentanteID=Representantes.RepresentanteID "
-        "LEFT JOIN Destinatarios ON CP.CPDestinatarioID=Destinatarios.DestinatarioID "
-        "LEFT JOIN Destinos ON CP.CPDestinoID=Destinos.DestinoID "
-        "LEFT JOIN Transportistas ON CP.CPTransportistaID=Transportistas.TransportistaID "
-        "LEFT JOIN Choferes ON CP.CPChoferID=Choferes.ChoferID "
-        "LEFT JOIN Pagadores ON CP.CPPagadorFleteID=Pagadores.PagadorID "
-        "LEFT JOIN CPxArchivo ") +
+               "SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga AS \"Fecha de carga\", CP.CPCTG AS CTG, "
+               "Titulares.TitularNombre AS Titular, CP.CPCosecha AS \"Campaña\", Granos.GranoNombre AS "
+               "\"Grano/Especie\", "
+               "Tipos.TipoNombre AS Tipo, CP.CPContrato AS Contrato, Procedencias.ProcedenciaDireccion AS Procedencia, "
+               "Localidades.LocalidadNombre AS \"Procedencia Localidad\", Provincias.ProvinciaNombre AS \"Procedencia "
+               "Provincia\", "
+               "LugaresDestino.LugarDestinoNombre AS \"Lugar de destino\", Localidades_1.LocalidadNombre AS \"Lugar de "
+               "destino Localidad\", "
+               "Provincias_1.ProvinciaNombre AS \"Lugar de destino Provincia\", "
+               "CASE WHEN CP.CPPesadaDestino THEN 'Sí' ELSE 'No' END AS \"Carga pesada en destino\", "
+               "CASE WHEN CP.CPCalidad=1 THEN 'Conforme' ELSE 'Condicional' END AS \"Declaración de calidad\", "
+               "CP.CPKgEstimado AS \"Kgs estimados\", CP.CPBruto AS \"Peso Bruto kg\", CP.CPTara AS \"Peso Tara kg\", "
+               "CP.CPNeto AS \"Peso neto kg\", CP.CPKm AS \"Km a recorrer\", CP.CPFletePagado AS \"Flete pagado\", "
+               "CP.CPFletePagar AS \"Flete a pagar\", CP.CPCamionID AS \"Camión\", CP.CPAcopladoID AS Acoplado, "
+               "CP.CPTarifa AS Tarifa, CP.CPTarifaReferencia AS \"Tarifa de Referencia\", "
+               "Intermediarios.IntermediarioNombre AS Intermediario, RemitentesComerciales.RemitenteNombre AS "
+               "\"Remitente "
+               "Comercial\", "
+               "Corredores.CorredorNombre AS \"Corredor Comprador\", Mercados.MercadoNombre AS \"Mercado a Término\", "
+               "Corredores_1.CorredorNombre AS \"Corredor Vendedor\", IntermediariosFletes.IntermediarioFleteNombre AS "
+               "\"Intermediario del flete\", "
+               "Representantes.RepresentanteNombre AS \"Representante/Entregador\", Destinatarios.DestinatarioNombre "
+               "AS "
+               "Destinatario, "
+               "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, "
+               "Choferes.ChoferNombre "
+               "AS Chofer, "
+               "CP.CPEstablecimiento AS Establecimiento, Procedencias.ProcedenciaRENSPA AS RENSPA, CP.CPArchivoID, "
+               "Pagadores.PagadorNombre AS \"Pagador Flete\", CPxArchivo.CPxArchivoEstado, "
+               "CPxArchivo.CPxArchivoNombre1 "
+               "FROM CP LEFT JOIN Titulares ON CP.CPTitularID=Titulares.TitularID "
+               "LEFT JOIN Intermediarios ON CP.CPIntermediarioID=Intermediarios.IntermediarioID "
+               "LEFT JOIN RemitentesComerciales ON CP.CPRemitenteID=RemitentesComerciales.RemitenteID "
+               "LEFT JOIN Granos ON CP.CPGranoID=Granos.GranoID "
+               "LEFT JOIN Tipos ON CP.CPTipoID=Tipos.TipoID "
+               "LEFT JOIN Procedencias ON CP.CPProcedenciaID=Procedencias.ProcedenciaID "
+               "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID=Localidades.LocalidadID "
+               "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
+               "LEFT JOIN LugaresDestino ON CP.CPLugarDestinoID=LugaresDestino.LugarDestinoID "
+               "LEFT JOIN Localidades AS Localidades_1 ON "
+               "LugaresDestino.LugarDestinoLocalidadID=Localidades_1.LocalidadID "
+               "LEFT JOIN Provincias AS Provincias_1 ON "
+               "Localidades_1.LocalidadProvinciaID=Provincias_1.ProvinciaAFIPID "
+               "LEFT JOIN Corredores ON CP.CPCorredorID=Corredores.CorredorID "
+               "LEFT JOIN Corredores AS Corredores_1 ON CP.CPCorredorVendedorID=Corredores_1.CorredorID "
+               "LEFT JOIN Mercados ON CP.CPMercadoID=Mercados.MercadoID "
+               "LEFT JOIN IntermediariosFletes ON CP.CPIntermediarioFleteID=IntermediariosFletes.IntermediarioFleteID "
+               "LEFT JOIN Representantes ON CP.CPRepresentanteID=Representantes.RepresentanteID "
+               "LEFT JOIN Destinatarios ON CP.CPDestinatarioID=Destinatarios.DestinatarioID "
+               "LEFT JOIN Destinos ON CP.CPDestinoID=Destinos.DestinoID "
+               "LEFT JOIN Transportistas ON CP.CPTransportistaID=Transportistas.TransportistaID "
+               "LEFT JOIN Choferes ON CP.CPChoferID=Choferes.ChoferID "
+               "LEFT JOIN Pagadores ON CP.CPPagadorFleteID=Pagadores.PagadorID "
+               "LEFT JOIN CPxArchivo ") +
            (indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString()) +
            QStringLiteral("ON CP.CPArchivoID=CPxArchivo.CPxArchivoID ");
 }
@@ -103,7 +111,10 @@ Rows consultaReportes(Db &db, const FiltrosReportes &f)
     return db.query(sql, p);
 }
 
-Rows reporteDeCP(Db &db, qint64 cpid) { return db.query(selectReportes(db) + QStringLiteral("WHERE CP.CPID=?"), {cpid}); }
+Rows reporteDeCP(Db &db, qint64 cpid)
+{
+    return db.query(selectReportes(db) + QStringLiteral("WHERE CP.CPID=?"), {cpid});
+}
 
 QStringList columnasGrillaReportes()
 {
@@ -178,7 +189,8 @@ QStringList valoresFiltroReportes(Db &db, const QString &lista)
         campo = QStringLiteral("CPCosecha");
     } else if (lista == QLatin1String("cmbCP")) {
         // Only the number: a blank's row also holds its two barcode pictures.
-        sql = QStringLiteral("SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoCP IS NOT NULL ORDER BY CPxArchivoCP ;");
+        sql = QStringLiteral(
+            "SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoCP IS NOT NULL ORDER BY CPxArchivoCP ;");
         campo = QStringLiteral("CPxArchivoCP");
     } else {
         return {};

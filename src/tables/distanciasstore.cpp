@@ -1,6 +1,7 @@
 #include "tables/distanciasstore.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 Rows DistanciasStore::procedencias()
 {

@@ -3,7 +3,8 @@
 // and the setting that lets the editor take them from this table.
 #include "store/db.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct DatosDistancia {
     QVariant destinoID; // LugarDestinoID, invalid when none is chosen
@@ -11,8 +12,9 @@ struct DatosDistancia {
     QString observaciones;
 };
 
-class DistanciasStore {
-public:
+class DistanciasStore
+{
+  public:
     explicit DistanciasStore(Db &db) : db_(db) {}
 
     Rows procedencias();   // every origin, by address
@@ -26,7 +28,7 @@ public:
     bool usarTablaDistancias();
     void setUsarTablaDistancias(bool usar);
 
-private:
+  private:
     Db &db_;
 };
 

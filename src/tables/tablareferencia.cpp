@@ -1,8 +1,10 @@
 #include "tables/tablareferencia.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 TablaReferencia parte(const char *item, const char *tabla, const char *singular, const char *consulta)
 {
@@ -55,23 +57,26 @@ QVector<TablaReferencia> crear()
                             "ON Destinatarios.DestinatarioDomicilioLocalidadID = Localidades.LocalidadID "
                             "ORDER BY Destinatarios.DestinatarioNombre"),
                       "Destinatario");
-    v << parte("Destinos", "Destinos", "Destino",
-               "SELECT DestinoNombre AS Nombre, DestinoCUIT AS CUIT, DestinoID AS ID FROM Destinos ORDER BY DestinoNombre");
-    v << conDomicilio(parte("Transportistas", "Transportistas", "Transportista",
-                            "SELECT Transportistas.TransportistaNombre AS Nombre, Transportistas.TransportistaCUIT AS CUIT, "
-                            "Transportistas.TransportistaID AS ID, Transportistas.TransportistaDomicilio AS Domicilio, "
-                            "Localidades.LocalidadNombre AS Localidad, TransportistaDomicilioLocalidadID AS LocalidadID "
-                            "FROM Transportistas LEFT JOIN Localidades ON "
-                            "Transportistas.TransportistaDomicilioLocalidadID = Localidades.LocalidadID "
-                            "ORDER BY Transportistas.TransportistaNombre"),
-                      "Transportista");
+    v << parte(
+        "Destinos", "Destinos", "Destino",
+        "SELECT DestinoNombre AS Nombre, DestinoCUIT AS CUIT, DestinoID AS ID FROM Destinos ORDER BY DestinoNombre");
+    v << conDomicilio(
+        parte("Transportistas", "Transportistas", "Transportista",
+              "SELECT Transportistas.TransportistaNombre AS Nombre, Transportistas.TransportistaCUIT AS CUIT, "
+              "Transportistas.TransportistaID AS ID, Transportistas.TransportistaDomicilio AS Domicilio, "
+              "Localidades.LocalidadNombre AS Localidad, TransportistaDomicilioLocalidadID AS LocalidadID "
+              "FROM Transportistas LEFT JOIN Localidades ON "
+              "Transportistas.TransportistaDomicilioLocalidadID = Localidades.LocalidadID "
+              "ORDER BY Transportistas.TransportistaNombre"),
+        "Transportista");
     TablaReferencia choferes = parte("Choferes", "Choferes", "Chofer", "SELECT * FROM Choferes ORDER BY ChoferNombre");
     choferes.ventana = VentanaTabla::Choferes;
     v << choferes;
     v << soloNombre("Granos/Especies", "Granos", "Grano",
                     "SELECT GranoNombre AS Nombre, GranoID AS ID, GranoARBAID AS ARBAID, GranoOcultar AS Ocultar "
                     "FROM Granos WHERE GranoAFIPID IS NOT NULL ORDER BY GranoNombre");
-    v << soloNombre("Tipos de grano", "Tipos", "Tipo", "SELECT TipoNombre AS Nombre, TipoID AS ID FROM Tipos ORDER BY TipoNombre");
+    v << soloNombre("Tipos de grano", "Tipos", "Tipo",
+                    "SELECT TipoNombre AS Nombre, TipoID AS ID FROM Tipos ORDER BY TipoNombre");
 
     TablaReferencia proc;
     proc.item = QStringLiteral("Procedencias de los granos");
@@ -85,7 +90,8 @@ QVector<TablaReferencia> crear()
     proc.columnaCP = QStringLiteral("ProcedenciaCP");
     proc.consulta = QStringLiteral(
         "SELECT Procedencias.ProcedenciaDireccion AS Direccion, Localidades.LocalidadNombre AS Localidad, "
-        "Provincias.ProvinciaNombre AS Provincia, Procedencias.ProcedenciaID as ID, Localidades.LocalidadID as LocalidadID, "
+        "Provincias.ProvinciaNombre AS Provincia, Procedencias.ProcedenciaID as ID, Localidades.LocalidadID as "
+        "LocalidadID, "
         "Provincias.ProvinciaAFIPID as ProvinciaAFIPID, Procedencias.ProcedenciaEstablecimiento AS Establecimiento, "
         "Procedencias.ProcedenciaRENSPA AS RENSPA, ProcedenciaCP FROM (Procedencias LEFT JOIN Localidades ON "
         "Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) LEFT JOIN Provincias ON "
@@ -118,8 +124,9 @@ QVector<TablaReferencia> crear()
     dist.columnaID = QStringLiteral("DistanciaID");
     v << dist;
 
-    v << parte("Mercados a término", "Mercados", "Mercado",
-               "SELECT MercadoNombre AS Nombre, MercadoCUIT AS CUIT, MercadoID AS ID FROM Mercados ORDER BY MercadoNombre");
+    v << parte(
+        "Mercados a término", "Mercados", "Mercado",
+        "SELECT MercadoNombre AS Nombre, MercadoCUIT AS CUIT, MercadoID AS ID FROM Mercados ORDER BY MercadoNombre");
     v << parte("Intermediarios de fletes", "IntermediariosFletes", "IntermediarioFlete",
                "SELECT IntermediarioFleteNombre AS Nombre, IntermediarioFleteCUIT AS CUIT, IntermediarioFleteID AS ID "
                "FROM IntermediariosFletes ORDER BY IntermediarioFleteNombre");

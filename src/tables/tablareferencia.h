@@ -5,7 +5,8 @@
 #include <QString>
 #include <QVector>
 
-namespace tolvex {
+namespace tolvex
+{
 
 enum class VentanaTabla { CUIT, CUITAdicionales, Choferes, Granos, Lugares, Distancias };
 
@@ -14,13 +15,13 @@ struct TablaReferencia {
     VentanaTabla ventana;
     QString tabla;
     QString columnaNombre;
-    QString columnaCUIT;      // empty for lists without CUIT
+    QString columnaCUIT; // empty for lists without CUIT
     QString columnaID;
-    QString consulta;         // the grid's rows
-    QString columnaLocalidad; // places; parties with address: the address's locality
-    QString columnaDomicilio; // parties with address
+    QString consulta;                              // the grid's rows
+    QString columnaLocalidad;                      // places; parties with address: the address's locality
+    QString columnaDomicilio;                      // parties with address
     QString columnaEstablecimiento, columnaRENSPA; // origins
-    QString columnaCP;        // places
+    QString columnaCP;                             // places
 
     bool esGranosOficiales() const { return tabla == QLatin1String("Granos"); }
     bool esProcedencias() const { return tabla == QLatin1String("Procedencias"); }

@@ -2,15 +2,14 @@
 
 #include "app/verificacuit.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 // A locality key as stored: no locality is NULL.
-QVariant localidad(const QVariant &v)
-{
-    return (v.isValid() && !v.isNull()) ? QVariant(v.toLongLong()) : QVariant();
-}
+QVariant localidad(const QVariant &v) { return (v.isValid() && !v.isNull()) ? QVariant(v.toLongLong()) : QVariant(); }
 
 } // namespace
 
@@ -31,10 +30,7 @@ QString TablaStore::sql(const char *pattern) const
     return s;
 }
 
-Rows TablaStore::listar()
-{
-    return db_.query(ref_.consulta);
-}
+Rows TablaStore::listar() { return db_.query(ref_.consulta); }
 
 bool TablaStore::existeNombre(const QString &nombre)
 {
@@ -69,14 +65,12 @@ void TablaStore::modificar(const QVariant &id, const DatosItem &d)
         db_.exec(sql("UPDATE %T SET %N=?, %C=? WHERE %I=?"), {d.nombre, cuitGuardado(d.cuit), id});
 }
 
-void TablaStore::eliminar(const QVariant &id)
-{
-    db_.exec(sql("DELETE FROM %T WHERE %I=?"), {id});
-}
+void TablaStore::eliminar(const QVariant &id) { db_.exec(sql("DELETE FROM %T WHERE %I=?"), {id}); }
 
 void TablaStore::ocultarMostrar(const QVariant &id)
 {
-    db_.exec(QStringLiteral("UPDATE Granos SET GranoOcultar=CASE WHEN GranoOcultar THEN 0 ELSE 1 END WHERE GranoID=?"), {id});
+    db_.exec(QStringLiteral("UPDATE Granos SET GranoOcultar=CASE WHEN GranoOcultar THEN 0 ELSE 1 END WHERE GranoID=?"),
+             {id});
 }
 
 void TablaStore::guardarAdicionales(const QVariant &id, const QString &domicilio, const QVariant &localidadID)
@@ -89,8 +83,9 @@ bool TablaStore::existeLugar(const DatosDireccion &d)
     const QVariant loc = localidad(d.localidadID);
     // "IS ?" so that two places without locality also count as equal.
     if (ref_.esProcedencias())
-        return db_.scalar(sql("SELECT 1 FROM %T WHERE %N=? AND %L IS ? AND IFNULL(%E,'')=? AND IFNULL(%R,'')=? LIMIT 1"),
-                          {d.direccion.trimmed(), loc, d.establecimiento.trimmed(), d.renspa.trimmed()})
+        return db_
+            .scalar(sql("SELECT 1 FROM %T WHERE %N=? AND %L IS ? AND IFNULL(%E,'')=? AND IFNULL(%R,'')=? LIMIT 1"),
+                    {d.direccion.trimmed(), loc, d.establecimiento.trimmed(), d.renspa.trimmed()})
             .isValid();
     return db_.scalar(sql("SELECT 1 FROM %T WHERE %N=? AND %L IS ? LIMIT 1"), {d.direccion.trimmed(), loc}).isValid();
 }
@@ -111,8 +106,8 @@ void TablaStore::modificarLugar(const QVariant &id, const DatosDireccion &d)
 {
     if (ref_.esProcedencias())
         db_.exec(sql("UPDATE %T SET %N=?, %L=?, %E=?, %R=?, %P=? WHERE %I=?"),
-                 {d.direccion, localidad(d.localidadID), d.establecimiento.trimmed(), d.renspa.trimmed(), d.cp.trimmed(),
-                  id});
+                 {d.direccion, localidad(d.localidadID), d.establecimiento.trimmed(), d.renspa.trimmed(),
+                  d.cp.trimmed(), id});
     else
         db_.exec(sql("UPDATE %T SET %N=?, %L=?, %P=? WHERE %I=?"),
                  {d.direccion, localidad(d.localidadID), d.cp.trimmed(), id});

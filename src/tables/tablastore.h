@@ -5,10 +5,12 @@
 #include "tables/tablareferencia.h"
 #include "waybill/datosdialogos.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TablaStore {
-public:
+class TablaStore
+{
+  public:
     TablaStore(Db &db, const TablaReferencia &ref) : db_(db), ref_(ref) {}
     const TablaReferencia &referencia() const { return ref_; }
 
@@ -36,7 +38,7 @@ public:
     // The address as typed, the other texts trimmed.
     void modificarLugar(const QVariant &id, const DatosDireccion &d);
 
-private:
+  private:
     QString sql(const char *pattern) const;
     Db &db_;
     const TablaReferencia &ref_;

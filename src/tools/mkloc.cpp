@@ -59,7 +59,9 @@ int main(int argc, char **argv)
         db.exec(QStringLiteral("CREATE TABLE Localidades (LocalidadID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "LocalidadNombre TEXT(50), LocalidadProvinciaID INTEGER, LocalidadAFIPID INTEGER)"));
         Transaction t(db);
-        Stmt ins(db, QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID) VALUES (?,?,?)"));
+        Stmt ins(
+            db, QStringLiteral(
+                    "INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID) VALUES (?,?,?)"));
         QTextStream ts(&in);
         ts.readLine(); // header
         int n = 0;

@@ -13,9 +13,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 const QString kTitulo = QStringLiteral("Atención");
 
@@ -32,7 +34,8 @@ QString textoJson(const QJsonValue &v)
 
 void respuestaInvalida(Prompts &prompts)
 {
-    prompts.message(kTitulo, QStringLiteral("La respuesta del servicio de consulta de CUIT no es válida"), Icon::Warning);
+    prompts.message(kTitulo, QStringLiteral("La respuesta del servicio de consulta de CUIT no es válida"),
+                    Icon::Warning);
 }
 
 } // namespace
@@ -65,12 +68,13 @@ QString BuscaRazonSocial(Prompts &prompts, const Config &config, const QString &
     // An HTTP status means the service answered: its body is read whatever the status. Errors
     // below 200 are those of the connection itself (refused, TLS, timeout, cut on the way).
     const QNetworkReply::NetworkError err = reply->error();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                          && (err == QNetworkReply::NoError || err >= 200);
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+                          (err == QNetworkReply::NoError || err >= 200);
     const QByteArray body = answered ? reply->readAll() : QByteArray();
     reply->deleteLater();
     if (!answered) {
-        prompts.message(kTitulo, QStringLiteral("No es posible consultar los datos. Revise su conexión a Internet"), Icon::Warning);
+        prompts.message(kTitulo, QStringLiteral("No es posible consultar los datos. Revise su conexión a Internet"),
+                        Icon::Warning);
         return {};
     }
 

@@ -2,7 +2,8 @@
 // On-line business-name lookup of a CUIT at the taxpayer-lookup service (HTTPS, JSON answer).
 #include <QString>
 
-namespace tolvex {
+namespace tolvex
+{
 
 class Config;
 class Prompts;

@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-namespace tolvex {
+namespace tolvex
+{
 
 bool formatoPatenteValido(const QString &patente)
 {

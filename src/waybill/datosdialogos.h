@@ -4,7 +4,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // What the masked CUIT box reads when none of its digit places is filled.
 inline const QString kCUITVacio = QStringLiteral("  -        - ");

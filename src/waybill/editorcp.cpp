@@ -8,15 +8,18 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 ListaCP L(const char *control, const char *tabla, const QString &tipo, const char *cuit, const char *nombre,
           const char *id, const char *columnaCP, const char *edt, const QString &caption)
 {
-    return ListaCP{QLatin1String(control), QLatin1String(tabla), tipo, QLatin1String(cuit), QLatin1String(nombre),
-                   QLatin1String(id), QLatin1String(columnaCP), QLatin1String(edt), caption};
+    return ListaCP{QLatin1String(control),   QLatin1String(tabla),  tipo,
+                   QLatin1String(cuit),      QLatin1String(nombre), QLatin1String(id),
+                   QLatin1String(columnaCP), QLatin1String(edt),    caption};
 }
 
 QVariantMap filaMap(const Rows &r, int i)
@@ -87,10 +90,20 @@ QString consultaLista(Lista l)
 
 QString columnaReporte(Lista l)
 {
-    static const char *const cols[kListas] = {
-        "Intermediario", "Remitente Comercial", "Corredor Comprador", "Mercado a Término", "Corredor Vendedor",
-        "Representante/Entregador", "Destinatario", "Destino", "Intermediario del flete", "Transportista",
-        "Chofer", "Pagador Flete", "Tipo", "Grano/Especie"};
+    static const char *const cols[kListas] = {"Intermediario",
+                                              "Remitente Comercial",
+                                              "Corredor Comprador",
+                                              "Mercado a Término",
+                                              "Corredor Vendedor",
+                                              "Representante/Entregador",
+                                              "Destinatario",
+                                              "Destino",
+                                              "Intermediario del flete",
+                                              "Transportista",
+                                              "Chofer",
+                                              "Pagador Flete",
+                                              "Tipo",
+                                              "Grano/Especie"};
     return QString::fromUtf8(cols[l]);
 }
 
@@ -121,8 +134,8 @@ qint64 BuscarGranoAFIPID(Db &db, const QString &grano)
 std::optional<QVariantMap> filaPorNombre(Db &db, const ListaCP &lista, const QString &nombre)
 {
     exigeIdentificador(db, lista.sTabla, lista.sNombre);
-    const Rows r = db.query(QStringLiteral("SELECT * FROM ") + lista.sTabla + QStringLiteral(" WHERE ") + lista.sNombre +
-                                QStringLiteral("=?"),
+    const Rows r = db.query(QStringLiteral("SELECT * FROM ") + lista.sTabla + QStringLiteral(" WHERE ") +
+                                lista.sNombre + QStringLiteral("=?"),
                             {nombre});
     if (r.isEmpty())
         return std::nullopt;
@@ -132,9 +145,10 @@ std::optional<QVariantMap> filaPorNombre(Db &db, const ListaCP &lista, const QSt
 TitularEditor leerTitularEditor(Db &db, qint64 titularId)
 {
     TitularEditor t;
-    const Rows r = db.query(QStringLiteral("SELECT TitularNombre, TitularCUIT, TitularImagenFirma, TitularDDJJImagenFirma, "
-                                           "TitularDDJJAclaracion, TitularDDJJDNI FROM Titulares WHERE TitularID=?"),
-                            {titularId});
+    const Rows r =
+        db.query(QStringLiteral("SELECT TitularNombre, TitularCUIT, TitularImagenFirma, TitularDDJJImagenFirma, "
+                                "TitularDDJJAclaracion, TitularDDJJDNI FROM Titulares WHERE TitularID=?"),
+                 {titularId});
     if (r.isEmpty())
         return t;
     const QVariantList &row = r.rows.first();
@@ -171,21 +185,23 @@ Rows consultaProcedencias(Db &db)
 
 Rows consultaLugaresDestino(Db &db)
 {
-    return db.query(QStringLiteral(
-        "SELECT * FROM (SELECT LugarDestinoID, LugarDestinoNombre, LugarDestinoLocalidadID, 0 AS Orden FROM LugaresDestino "
-        "UNION ALL SELECT -1 AS LugarDestinoID, Nombre AS LugarDestinoNombre, -1 AS LugarDestinoLocalidadID, 1 AS Orden "
-        "FROM Agregar) ORDER BY Orden, LugarDestinoNombre COLLATE JET"));
+    return db.query(QStringLiteral("SELECT * FROM (SELECT LugarDestinoID, LugarDestinoNombre, LugarDestinoLocalidadID, "
+                                   "0 AS Orden FROM LugaresDestino "
+                                   "UNION ALL SELECT -1 AS LugarDestinoID, Nombre AS LugarDestinoNombre, -1 AS "
+                                   "LugarDestinoLocalidadID, 1 AS Orden "
+                                   "FROM Agregar) ORDER BY Orden, LugarDestinoNombre COLLATE JET"));
 }
 
 DireccionCP leerProcedencia(Db &db, qint64 procedenciaId)
 {
     DireccionCP d;
     const Rows r = db.query(
-        QStringLiteral("SELECT Procedencias.ProcedenciaDireccion, Localidades.LocalidadNombre, Provincias.ProvinciaNombre, "
-                       "Procedencias.ProcedenciaEstablecimiento, Procedencias.ProcedenciaRENSPA FROM (Procedencias "
-                       "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) "
-                       "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID "
-                       "WHERE ProcedenciaID=?"),
+        QStringLiteral(
+            "SELECT Procedencias.ProcedenciaDireccion, Localidades.LocalidadNombre, Provincias.ProvinciaNombre, "
+            "Procedencias.ProcedenciaEstablecimiento, Procedencias.ProcedenciaRENSPA FROM (Procedencias "
+            "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) "
+            "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID "
+            "WHERE ProcedenciaID=?"),
         {procedenciaId});
     if (r.isEmpty())
         return d;
@@ -202,10 +218,11 @@ DireccionCP leerLugarDestino(Db &db, qint64 lugarDestinoId)
 {
     DireccionCP d;
     const Rows r = db.query(
-        QStringLiteral("SELECT LugaresDestino.LugarDestinoNombre, Localidades.LocalidadNombre, Provincias.ProvinciaNombre "
-                       "FROM (LugaresDestino LEFT JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID = "
-                       "Localidades.LocalidadID) LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = "
-                       "Provincias.ProvinciaAFIPID WHERE LugarDestinoID=?"),
+        QStringLiteral(
+            "SELECT LugaresDestino.LugarDestinoNombre, Localidades.LocalidadNombre, Provincias.ProvinciaNombre "
+            "FROM (LugaresDestino LEFT JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID = "
+            "Localidades.LocalidadID) LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID = "
+            "Provincias.ProvinciaAFIPID WHERE LugarDestinoID=?"),
         {lugarDestinoId});
     if (r.isEmpty())
         return d;

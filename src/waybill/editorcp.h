@@ -12,7 +12,8 @@
 #include <QVector>
 #include <optional>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The fourteen pick lists bound to a reference table, in the order of the form. The first eleven
 // follow Parte.
@@ -59,8 +60,7 @@ const QVector<ListaCP> &listasCP();
 // sCampoID of the first row of sTabla whose sCampo equals sBuscar, -1 when there is none or the
 // text is empty. Table and column names must be plain identifiers of the schema (checked); the
 // one compound field allowed is "GranoAFIPID>0 AND GranoNombre" (grains the editor offers).
-qint64 BuscarID(Db &db, const QString &sBuscar, const QString &sTabla, const QString &sCampo,
-                const QString &sCampoID);
+qint64 BuscarID(Db &db, const QString &sBuscar, const QString &sTabla, const QString &sCampo, const QString &sCampoID);
 // GranoAFIPID of the grain of that name, -1 when none.
 qint64 BuscarGranoAFIPID(Db &db, const QString &grano);
 
@@ -107,8 +107,8 @@ qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> lo
 
 // Inserts a row into a party table (quick-add) and returns its id. A list without CUIT stores the
 // name only; drivers also store their plates. Texts are trimmed.
-qint64 agregarItem(Db &db, const ListaCP &lista, const QString &nombre, const QString &cuit,
-                   const QString &camion = {}, const QString &acoplado = {});
+qint64 agregarItem(Db &db, const ListaCP &lista, const QString &nombre, const QString &cuit, const QString &camion = {},
+                   const QString &acoplado = {});
 
 // ---- Distances ------------------------------------------------------------------------------
 
@@ -140,8 +140,8 @@ QString faltantesCTG(const ValoresCP &v);
 // An issued waybill: its own CP row and the names the reports query gives for it.
 struct CPGuardada {
     bool encontrada = false;
-    QVariantMap cp;       // SELECT * FROM CP WHERE CPID=?
-    QVariantMap reporte;  // the reports row of the same waybill (names of parties, grain, ...)
+    QVariantMap cp;      // SELECT * FROM CP WHERE CPID=?
+    QVariantMap reporte; // the reports row of the same waybill (names of parties, grain, ...)
 };
 CPGuardada leerCPGuardada(Db &db, qint64 cpid);
 

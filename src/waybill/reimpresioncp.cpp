@@ -146,8 +146,7 @@ int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, cons
     }
 }
 
-int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &ddjj, bool cordoba,
-                         const QString &cupo)
+int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &ddjj, bool cordoba, const QString &cupo)
 {
     Prompts &p = *ctx.prompts;
     Db &db = ctx.td->db();
@@ -165,8 +164,8 @@ int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &
             std::fprintf(stdout, "%s\n", qPrintable(ddjj));
         }
         if (!cupo.isEmpty()) {
-            const Rows r = db.query(
-                QStringLiteral("SELECT CPCupoStaFeFecha, CPCupoStaFeNumero FROM CP WHERE CPID=?"), {cpid});
+            const Rows r =
+                db.query(QStringLiteral("SELECT CPCupoStaFeFecha, CPCupoStaFeNumero FROM CP WHERE CPID=?"), {cpid});
             QDate fecha;
             QString numeroCupo;
             if (!r.isEmpty()) {

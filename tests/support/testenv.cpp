@@ -4,7 +4,8 @@
 
 #include <QStandardPaths>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 TestEnv::TestEnv()
 {

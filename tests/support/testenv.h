@@ -8,10 +8,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-class TestEnv {
-public:
+class TestEnv
+{
+  public:
     TestEnv();
     ~TestEnv();
 
@@ -25,7 +27,7 @@ public:
     bool open();
     Db &db() { return td->db(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

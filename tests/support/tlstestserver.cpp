@@ -14,9 +14,11 @@
 
 #include <stdexcept>
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
-namespace {
+namespace
+{
 
 EVP_PKEY *nuevaClave()
 {
@@ -48,8 +50,8 @@ X509 *nuevoCertificado(EVP_PKEY *key, const QString &cn, long serial)
     X509_set_pubkey(c, key);
     X509_NAME *name = X509_get_subject_name(c);
     const QByteArray cnUtf8 = cn.toUtf8();
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cnUtf8.constData()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cnUtf8.constData()),
+                               -1, -1, 0);
     return c;
 }
 
@@ -78,11 +80,16 @@ QByteArray pemKey(EVP_PKEY *k)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -146,20 +153,11 @@ TlsTestServer::TlsTestServer(QObject *parent) : QObject(parent), server_(new QSs
 
 TlsTestServer::~TlsTestServer() = default;
 
-bool TlsTestServer::listen()
-{
-    return server_->listen(QHostAddress::LocalHost, 0);
-}
+bool TlsTestServer::listen() { return server_->listen(QHostAddress::LocalHost, 0); }
 
-quint16 TlsTestServer::port() const
-{
-    return server_->serverPort();
-}
+quint16 TlsTestServer::port() const { return server_->serverPort(); }
 
-QString TlsTestServer::hostPort() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(port());
-}
+QString TlsTestServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
 
 void TlsTestServer::answer(int status, const QByteArray &body, const QByteArray &contentType)
 {

@@ -14,7 +14,8 @@
 class QSslServer;
 class QTcpSocket;
 
-namespace tolvex::test {
+namespace tolvex::test
+{
 
 // A key and certificate pair in PEM.
 struct PemPair {
@@ -23,8 +24,9 @@ struct PemPair {
 };
 
 // A certificate authority made for one test run.
-class TestCA {
-public:
+class TestCA
+{
+  public:
     explicit TestCA(const QString &commonName = QStringLiteral("Tolvex Test CA"));
     ~TestCA();
     TestCA(const TestCA &) = delete;
@@ -34,15 +36,16 @@ public:
     // A server certificate for 127.0.0.1 and localhost, signed by this authority.
     PemPair issueServer(const QString &commonName = QStringLiteral("127.0.0.1")) const;
 
-private:
+  private:
     void *key_ = nullptr;  // EVP_PKEY
     void *cert_ = nullptr; // X509
     QByteArray certPem_;
 };
 
-class TlsTestServer : public QObject {
+class TlsTestServer : public QObject
+{
     Q_OBJECT
-public:
+  public:
     struct Request {
         QByteArray method;
         QString path;
@@ -73,7 +76,7 @@ public:
 
     QList<Request> requests;
 
-private:
+  private:
     void onConnection();
     void onReadyRead(QTcpSocket *s);
 

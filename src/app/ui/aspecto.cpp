@@ -5,12 +5,14 @@
 #include <QFontDatabase>
 #include <QStyleFactory>
 
-namespace tolvex {
+namespace tolvex
+{
 
 QFont fuenteVentana(int pixelSize)
 {
     QFont f;
-    for (const QString &family : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
+    for (const QString &family :
+         {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}) {
         if (QFontDatabase::hasFamily(family)) {
             f.setFamily(family);
             break;

@@ -2,7 +2,8 @@
 class QApplication;
 #include <QFont>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // The program's look: one style on every desktop and a small sans-serif face close to the
 // users' familiar one, so that the windows keep their proportions.

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tolvex {
+namespace tolvex
+{
 
 // Starts the desktop program and runs its event loop; returns the exit status.
 int runDesktop(int argc, char **argv);

@@ -4,10 +4,12 @@
 
 class QWidget;
 
-namespace tolvex {
+namespace tolvex
+{
 
-class QtPrompts : public Prompts {
-public:
+class QtPrompts : public Prompts
+{
+  public:
     explicit QtPrompts(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
 
@@ -21,7 +23,7 @@ public:
     bool openWithSystem(const QString &path) override;
     void setBusy(bool busy) override;
 
-private:
+  private:
     QWidget *parent_;
 };
 

@@ -1,12 +1,12 @@
 #include "app/ui/tfsistema.h"
 #include "app/ui/aspecto.h"
 
+#include "afip/ui/tftablatitulares.h"
 #include "app/appcontext.h"
 #include "app/error.h"
 #include "app/respaldo.h"
 #include "app/ui/errorreport.h"
 #include "app/ui/tfnuevotitular.h"
-#include "afip/ui/tftablatitulares.h"
 #include "store/td.h"
 #include "tables/tablareferencia.h"
 #include "tables/ui/tftablachoferes.h"
@@ -20,12 +20,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QProgressBar>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -89,9 +90,9 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     AbMeter2_->setVisible(false);
     lay->addSpacing(8);
     lay->addWidget(tituloSistema);
-    for (QWidget *w : {static_cast<QWidget *>(butGuardar_), static_cast<QWidget *>(butRecuperar_),
-                       static_cast<QWidget *>(butTemp_), static_cast<QWidget *>(chkTraceWS_),
-                       static_cast<QWidget *>(butAcerca_)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(butGuardar_), static_cast<QWidget *>(butRecuperar_), static_cast<QWidget *>(butTemp_),
+          static_cast<QWidget *>(chkTraceWS_), static_cast<QWidget *>(butAcerca_)})
         lay->addWidget(w);
     lay->addSpacing(8);
     lay->addWidget(butSalir_);
@@ -118,12 +119,18 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
 std::unique_ptr<TFTabla> TFSistema::crearVentanaTabla(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
 {
     switch (ref.ventana) {
-    case VentanaTabla::CUIT: return std::make_unique<TFTablaCUIT>(ctx, ref, parent);
-    case VentanaTabla::CUITAdicionales: return std::make_unique<TFTablaCUITAdicionales>(ctx, ref, parent);
-    case VentanaTabla::Choferes: return std::make_unique<TFTablaChoferes>(ctx, ref, parent);
-    case VentanaTabla::Granos: return std::make_unique<TFTablaGranos>(ctx, ref, parent);
-    case VentanaTabla::Lugares: return std::make_unique<TFTablaLugares>(ctx, ref, parent);
-    case VentanaTabla::Distancias: return std::make_unique<TFTablaDistancias>(ctx, ref, parent);
+    case VentanaTabla::CUIT:
+        return std::make_unique<TFTablaCUIT>(ctx, ref, parent);
+    case VentanaTabla::CUITAdicionales:
+        return std::make_unique<TFTablaCUITAdicionales>(ctx, ref, parent);
+    case VentanaTabla::Choferes:
+        return std::make_unique<TFTablaChoferes>(ctx, ref, parent);
+    case VentanaTabla::Granos:
+        return std::make_unique<TFTablaGranos>(ctx, ref, parent);
+    case VentanaTabla::Lugares:
+        return std::make_unique<TFTablaLugares>(ctx, ref, parent);
+    case VentanaTabla::Distancias:
+        return std::make_unique<TFTablaDistancias>(ctx, ref, parent);
     }
     return nullptr;
 }
@@ -152,11 +159,13 @@ void TFSistema::butTitularesClick()
     ejecutarDialogo(t);
 }
 
-namespace {
+namespace
+{
 
 // Shows the progress bar for the lifetime of the guard and feeds it from the long steps.
-class Medidor {
-public:
+class Medidor
+{
+  public:
     Medidor(QProgressBar *bar, Respaldo &r) : bar_(bar)
     {
         bar_->setValue(0);
@@ -169,7 +178,7 @@ public:
     }
     ~Medidor() { bar_->setVisible(false); }
 
-private:
+  private:
     QProgressBar *bar_;
 };
 
@@ -274,8 +283,8 @@ void TFSistema::butTempClick()
                             quedan.join(QStringLiteral(", ")));
         return;
     }
-    ctx_.prompts->message(QStringLiteral("Información"), QStringLiteral("Los archivos temporales han sido borrados con éxito"),
-                          Icon::Information);
+    ctx_.prompts->message(QStringLiteral("Información"),
+                          QStringLiteral("Los archivos temporales han sido borrados con éxito"), Icon::Information);
 }
 
 void TFSistema::butAcercaClick(bool shift)

@@ -14,14 +14,16 @@ class QComboBox;
 class QProgressBar;
 class QPushButton;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 struct TablaReferencia;
 
-class TFSistema : public QDialog {
+class TFSistema : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFSistema(AppContext &ctx, QWidget *parent = nullptr);
 
     // Runs the windows this one opens (replaceable by tests).
@@ -36,7 +38,7 @@ public:
     // Reopens the database and refills the main window (TFMain::Conectar when there is one).
     std::function<bool()> conectar;
 
-public slots:
+  public slots:
     void butTablasClick();
     void butRegistrarClick();
     void butTitularesClick();
@@ -45,7 +47,7 @@ public slots:
     void butTempClick();
     void butAcercaClick(bool shift = false);
 
-private:
+  private:
     AppContext &ctx_;
     QComboBox *cmbTablas_;
     QPushButton *butTablas_;

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFAgregaDistancia::TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWidget *parent)
     : QDialog(parent), ctx_(ctx)
@@ -55,10 +56,7 @@ TFAgregaDistancia::TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWid
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFAgregaDistancia::setProcedencia(const QString &nombre)
-{
-    lblProcedencia_->setText(nombre);
-}
+void TFAgregaDistancia::setProcedencia(const QString &nombre) { lblProcedencia_->setText(nombre); }
 
 void TFAgregaDistancia::setDatos(const DatosDistancia &d)
 {

@@ -8,14 +8,16 @@
 class QLabel;
 class QLineEdit;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class LookupCombo;
 
-class TFAgregaDistancia : public QDialog {
+class TFAgregaDistancia : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     // destinos: the destination places offered (LugarDestinoID, LugarDestinoNombre).
     TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWidget *parent = nullptr);
 
@@ -23,11 +25,11 @@ public:
     void setDatos(const DatosDistancia &d);
     DatosDistancia datos() const;
 
-public slots:
+  public slots:
     // Closes with OK only with a destination and a km text other than empty or "0".
     void butAceptarClick();
 
-private:
+  private:
     AppContext &ctx_;
     QLabel *lblProcedencia_;
     LookupCombo *cmbDestino_;

@@ -13,7 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFEditarAdicionales::TFEditarAdicionales(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -76,15 +77,9 @@ void TFEditarAdicionales::setDatos(const QString &razonSocial, const QString &do
     cmbLocalidad_->setKey(localidadID);
 }
 
-QString TFEditarAdicionales::domicilio() const
-{
-    return edtDomicilioReal_->text();
-}
+QString TFEditarAdicionales::domicilio() const { return edtDomicilioReal_->text(); }
 
-QVariant TFEditarAdicionales::localidadID() const
-{
-    return cmbLocalidad_->key();
-}
+QVariant TFEditarAdicionales::localidadID() const { return cmbLocalidad_->key(); }
 
 void TFEditarAdicionales::cmbProvinciaCloseUp()
 {

@@ -6,14 +6,16 @@
 class QLabel;
 class QLineEdit;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class LookupCombo;
 
-class TFEditarAdicionales : public QDialog {
+class TFEditarAdicionales : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFEditarAdicionales(AppContext &ctx, QWidget *parent = nullptr);
 
     // Fills the dialog from a row: with a locality, its province is chosen and the list holds
@@ -22,15 +24,15 @@ public:
     QString domicilio() const;
     QVariant localidadID() const; // invalid when none is chosen
 
-public slots:
+  public slots:
     // Requires a locality, then asks for confirmation; closes with OK only on Yes.
     void butAceptarClick();
     void cmbProvinciaCloseUp();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
 
-private:
+  private:
     AppContext &ctx_;
     QLabel *lblRazonSocial_;
     QLineEdit *edtDomicilioReal_;

@@ -20,9 +20,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 const QString kTodos = QStringLiteral("[Todos]");
 }
 
@@ -36,10 +38,17 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     panReporte_ = new QWidget(this);
     panReporte_->setObjectName(QStringLiteral("panReporte"));
     auto *g = new QGridLayout(panReporte_);
-    struct { QComboBox **cmb; const char *name; const char *label; } listas[] = {
-        {&cmbTitular_, "cmbTitular", "Titular"},       {&cmbGrano_, "cmbGrano", "Grano"},
-        {&cmbProcedencia_, "cmbProcedencia", "Procedencia"}, {&cmbLugarDestino_, "cmbLugarDestino", "Lugar destino"},
-        {&cmbCampana_, "cmbCampana", "Campaña"},       {&cmbCP_, "cmbCP", "Número CP"},
+    struct {
+        QComboBox **cmb;
+        const char *name;
+        const char *label;
+    } listas[] = {
+        {&cmbTitular_, "cmbTitular", "Titular"},
+        {&cmbGrano_, "cmbGrano", "Grano"},
+        {&cmbProcedencia_, "cmbProcedencia", "Procedencia"},
+        {&cmbLugarDestino_, "cmbLugarDestino", "Lugar destino"},
+        {&cmbCampana_, "cmbCampana", "Campaña"},
+        {&cmbCP_, "cmbCP", "Número CP"},
     };
     int col = 0;
     for (auto &x : listas) {
@@ -59,9 +68,10 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     g->addWidget(chkFiltroAvanzado_, 1, col++);
     v->addWidget(panReporte_);
 
-    panFiltro_ = new QLabel(QStringLiteral("Utilice la primera línea, de fondo amarillo, para filtrar. Escriba la palabara, "
-                                           "número o parte de ellos y pulse Enter para activar el filtro"),
-                            this);
+    panFiltro_ =
+        new QLabel(QStringLiteral("Utilice la primera línea, de fondo amarillo, para filtrar. Escriba la palabara, "
+                                  "número o parte de ellos y pulse Enter para activar el filtro"),
+                   this);
     panFiltro_->setObjectName(QStringLiteral("panFiltro"));
     panFiltro_->setWordWrap(true);
     panFiltro_->setMinimumWidth(100);
@@ -169,8 +179,11 @@ void TFReportes::FormShow()
     mostrado_ = true;
     CargarDisenoGrilla(dbgReportes_, ctx_);
     Db &db = ctx_.td->db();
-    const struct { QComboBox *cmb; const char *name; } listas[] = {
-        {cmbTitular_, "cmbTitular"}, {cmbGrano_, "cmbGrano"}, {cmbProcedencia_, "cmbProcedencia"},
+    const struct {
+        QComboBox *cmb;
+        const char *name;
+    } listas[] = {
+        {cmbTitular_, "cmbTitular"},           {cmbGrano_, "cmbGrano"},     {cmbProcedencia_, "cmbProcedencia"},
         {cmbLugarDestino_, "cmbLugarDestino"}, {cmbCampana_, "cmbCampana"}, {cmbCP_, "cmbCP"},
     };
     // The lists are read only while the report panel shows them (never in selection mode).

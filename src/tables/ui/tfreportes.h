@@ -16,14 +16,16 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class DbGrid;
 
-class TFReportes : public QDialog {
+class TFReportes : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFReportes(AppContext &ctx, QWidget *parent = nullptr);
 
     // Selection mode: the caller's question as caption, only the given holder's waybills, the
@@ -38,7 +40,7 @@ public:
 
     DbGrid *grilla() const { return dbgReportes_; }
 
-public slots:
+  public slots:
     void FormShow();
     void butfiltrarClick();
     void chkFiltroAvanzadoClick();
@@ -47,12 +49,12 @@ public slots:
     // Restricts the rows shown to those whose cells contain the texts of the filter line.
     void aplicarFiltroLinea();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
+  private:
     void abrirConsulta();
     void ubicarFiltroLinea();
     void setFiltroLineaVisible(bool on);

@@ -10,12 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
-
-int ejecutarModal(QDialog &d)
+namespace tolvex
 {
-    return d.exec();
-}
+
+int ejecutarModal(QDialog &d) { return d.exec(); }
 
 GridColumn columna(const QString &field, const QString &title, int width, bool visible)
 {
@@ -68,15 +66,9 @@ QPushButton *TFTabla::agregarBoton(const QString &name, const QString &caption)
     return b;
 }
 
-void TFTabla::refrescar()
-{
-    grid_->requery(consultar());
-}
+void TFTabla::refrescar() { grid_->requery(consultar()); }
 
-void TFTabla::reabrir()
-{
-    grid_->setRows(consultar());
-}
+void TFTabla::reabrir() { grid_->setRows(consultar()); }
 
 bool TFTabla::hayFilaActual(bool silencioso)
 {

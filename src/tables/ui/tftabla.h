@@ -2,9 +2,9 @@
 // Common frame of the reference-table windows: a read-only grid sorted by title click, the
 // buttons "Agregar", "Modificar" and "Eliminar" and the deletion with its confirmation. Each
 // window kind adds its own dialogs; the grid is read again after every change.
-#include "tables/tablareferencia.h"
 #include "store/db.h"
 #include "tables/gridlayout.h"
+#include "tables/tablareferencia.h"
 
 #include <QDialog>
 #include <functional>
@@ -13,7 +13,8 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class DbGrid;
@@ -26,9 +27,10 @@ int ejecutarModal(QDialog &d);
 // One grid column; an empty title shows the field name.
 GridColumn columna(const QString &field, const QString &title, int width, bool visible = true);
 
-class TFTabla : public QDialog {
+class TFTabla : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     TFTabla(AppContext &ctx, const TablaReferencia &ref, const QString &gridName, QWidget *parent = nullptr);
 
     const TablaReferencia &referencia() const { return ref_; }
@@ -40,12 +42,12 @@ public:
     // Reads the grid again from its first row (after a deletion).
     void reabrir();
 
-public slots:
+  public slots:
     virtual void butAgregarClick() = 0;
     virtual void butModificarClick() = 0;
     virtual void butEliminarClick();
 
-protected:
+  protected:
     virtual Rows consultar() = 0;
     virtual void borrar(const QVariant &id) = 0;
     // True when the grid has a current row; otherwise tells the user unless silent.

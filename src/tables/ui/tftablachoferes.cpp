@@ -2,9 +2,11 @@
 
 #include "tables/ui/dbgrid.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 TFTablaCUIT::Opciones opcionesChoferes()
 {

@@ -2,11 +2,13 @@
 // Drivers: the party window with the truck and trailer plates.
 #include "tables/ui/tftablacuit.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFTablaChoferes : public TFTablaCUIT {
+class TFTablaChoferes : public TFTablaCUIT
+{
     Q_OBJECT
-public:
+  public:
     TFTablaChoferes(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 };
 

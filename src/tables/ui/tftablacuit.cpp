@@ -7,7 +7,8 @@
 #include "tables/ui/dbgrid.h"
 #include "waybill/ui/tfagregaitem.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFTablaCUIT::TFTablaCUIT(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
     : TFTablaCUIT(ctx, ref, QStringLiteral("grdCUIT"),
@@ -15,7 +16,8 @@ TFTablaCUIT::TFTablaCUIT(AppContext &ctx, const TablaReferencia &ref, QWidget *p
                            QStringLiteral("El registro ingresado ya existe en la tabla")},
                   parent)
 {
-    grid_->setColumns({columna(QStringLiteral("Nombre"), QString(), 340), columna(QStringLiteral("CUIT"), QString(), 110)});
+    grid_->setColumns(
+        {columna(QStringLiteral("Nombre"), QString(), 340), columna(QStringLiteral("CUIT"), QString(), 110)});
     reabrir();
 }
 

@@ -5,20 +5,22 @@
 #include "tables/ui/tftabla.h"
 #include "waybill/datosdialogos.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 class TFAgregaItem;
 
-class TFTablaCUIT : public TFTabla {
+class TFTablaCUIT : public TFTabla
+{
     Q_OBJECT
-public:
+  public:
     TFTablaCUIT(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 
     void butAgregarClick() override;
     void butModificarClick() override;
 
     struct Opciones {
-        bool cuit = true;     // the dialog's CUIT group
+        bool cuit = true;      // the dialog's CUIT group
         bool patentes = false; // the dialog's plate group
         QString captionAgregar;
         QString captionModificar;
@@ -30,7 +32,7 @@ public:
         QString campoCUIT = QStringLiteral("CUIT");
     };
 
-protected:
+  protected:
     TFTablaCUIT(AppContext &ctx, const TablaReferencia &ref, const QString &gridName, const Opciones &op,
                 QWidget *parent);
 
@@ -42,7 +44,7 @@ protected:
     TablaStore store_;
     Opciones op_;
 
-private:
+  private:
     void prepararDialogo(TFAgregaItem &dlg, const QString &caption) const;
 };
 

@@ -5,9 +5,11 @@
 
 #include <QPushButton>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 TFTablaCUIT::Opciones opcionesAdicionales(const TablaReferencia &ref)
 {
@@ -23,10 +25,9 @@ TFTablaCUIT::Opciones opcionesAdicionales(const TablaReferencia &ref)
 TFTablaCUITAdicionales::TFTablaCUITAdicionales(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
     : TFTablaCUIT(ctx, ref, QStringLiteral("grdCUITadicionales"), opcionesAdicionales(ref), parent)
 {
-    grid_->setColumns({columna(QStringLiteral("Nombre"), QString(), 260),
-                       columna(QStringLiteral("CUIT"), QString(), 100),
-                       columna(QStringLiteral("Domicilio"), QString(), 220),
-                       columna(QStringLiteral("Localidad"), QString(), 160)});
+    grid_->setColumns(
+        {columna(QStringLiteral("Nombre"), QString(), 260), columna(QStringLiteral("CUIT"), QString(), 100),
+         columna(QStringLiteral("Domicilio"), QString(), 220), columna(QStringLiteral("Localidad"), QString(), 160)});
     QPushButton *b = agregarBoton(QStringLiteral("butEditarAdicionales"), QStringLiteral("Editar datos adicionales"));
     connect(b, &QPushButton::clicked, this, [this] { accion([this] { butEditarAdicionalesClick(); }); });
     resize(800, 420);

@@ -2,14 +2,16 @@
 // Parties with a fiscal address (consignees, carriers): the party window plus the address dialog.
 #include "tables/ui/tftablacuit.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFTablaCUITAdicionales : public TFTablaCUIT {
+class TFTablaCUITAdicionales : public TFTablaCUIT
+{
     Q_OBJECT
-public:
+  public:
     TFTablaCUITAdicionales(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 
-public slots:
+  public slots:
     void butEditarAdicionalesClick();
 };
 

@@ -12,7 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFTablaDistancias::TFTablaDistancias(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
     : TFTabla(ctx, ref, QStringLiteral("dbgLugares"), parent), store_(ctx.td->db())
@@ -41,8 +42,7 @@ TFTablaDistancias::TFTablaDistancias(AppContext &ctx, const TablaReferencia &ref
     resize(760, 440);
 
     connect(chkDistancias_, &QCheckBox::clicked, this, [this] { accion([this] { chkDistanciasClick(); }); });
-    connect(cmbProcedencias_, &QComboBox::currentIndexChanged, this,
-            [this] { accion([this] { reabrir(); }); });
+    connect(cmbProcedencias_, &QComboBox::currentIndexChanged, this, [this] { accion([this] { reabrir(); }); });
     if (cmbProcedencias_->count() > 0)
         cmbProcedencias_->setCurrentIndex(0);
     reabrir();
@@ -60,10 +60,7 @@ void TFTablaDistancias::seleccionarProcedencia(const QVariant &procedenciaID)
     cmbProcedencias_->setKey(procedenciaID);
 }
 
-void TFTablaDistancias::chkDistanciasClick()
-{
-    store_.setUsarTablaDistancias(chkDistancias_->isChecked());
-}
+void TFTablaDistancias::chkDistanciasClick() { store_.setUsarTablaDistancias(chkDistancias_->isChecked()); }
 
 void TFTablaDistancias::butAgregarClick()
 {
@@ -91,7 +88,8 @@ void TFTablaDistancias::butModificarClick()
     dlg.setWindowTitle(QStringLiteral("Modificar distancia"));
     dlg.setProcedencia(cmbProcedencias_->currentText());
     const QVariant km = grid_->currentValue(QStringLiteral("DistanciaKm"));
-    dlg.setDatos({grid_->currentValue(QStringLiteral("DistanciaLugarDestinoID")), km.isNull() ? QString() : km.toString(),
+    dlg.setDatos({grid_->currentValue(QStringLiteral("DistanciaLugarDestinoID")),
+                  km.isNull() ? QString() : km.toString(),
                   grid_->currentValue(QStringLiteral("DistanciaObservaciones")).toString()});
     if (ejecutarDialogo(dlg) != QDialog::Accepted)
         return;

@@ -6,13 +6,15 @@
 
 class QCheckBox;
 
-namespace tolvex {
+namespace tolvex
+{
 
 class LookupCombo;
 
-class TFTablaDistancias : public TFTabla {
+class TFTablaDistancias : public TFTabla
+{
     Q_OBJECT
-public:
+  public:
     TFTablaDistancias(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 
     void butAgregarClick() override;
@@ -22,14 +24,14 @@ public:
     // Chooses an origin and shows its distances.
     void seleccionarProcedencia(const QVariant &procedenciaID);
 
-public slots:
+  public slots:
     void chkDistanciasClick();
 
-protected:
+  protected:
     Rows consultar() override;
     void borrar(const QVariant &id) override { store_.eliminar(id); }
 
-private:
+  private:
     DistanciasStore store_;
     QCheckBox *chkDistancias_;
     LookupCombo *cmbProcedencias_;

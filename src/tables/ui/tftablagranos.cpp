@@ -5,15 +5,18 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
-class Centrado : public QStyledItemDelegate {
-public:
+class Centrado : public QStyledItemDelegate
+{
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);

@@ -4,17 +4,19 @@
 
 class QPushButton;
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFTablaGranos : public TFTablaCUIT {
+class TFTablaGranos : public TFTablaCUIT
+{
     Q_OBJECT
-public:
+  public:
     TFTablaGranos(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 
-public slots:
+  public slots:
     void butOcultarClick();
 
-private:
+  private:
     QPushButton *butOcultar_;
 };
 

@@ -6,7 +6,8 @@
 #include "tables/ui/dbgrid.h"
 #include "waybill/ui/tfagregadireccion.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFTablaLugares::TFTablaLugares(AppContext &ctx, const TablaReferencia &ref, QWidget *parent)
     : TFTabla(ctx, ref, QStringLiteral("dbgLugares"), parent), store_(ctx.td->db(), ref)

@@ -3,21 +3,23 @@
 #include "tables/tablastore.h"
 #include "tables/ui/tftabla.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFTablaLugares : public TFTabla {
+class TFTablaLugares : public TFTabla
+{
     Q_OBJECT
-public:
+  public:
     TFTablaLugares(AppContext &ctx, const TablaReferencia &ref, QWidget *parent = nullptr);
 
     void butAgregarClick() override;
     void butModificarClick() override;
 
-protected:
+  protected:
     Rows consultar() override { return store_.listar(); }
     void borrar(const QVariant &id) override { store_.eliminar(id); }
 
-private:
+  private:
     TablaStore store_;
 };
 

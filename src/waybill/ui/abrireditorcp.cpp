@@ -5,7 +5,8 @@
 #include "waybill/editorcp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
-namespace tolvex {
+namespace tolvex
+{
 
 void abrirEditorCP(TFMain &w, const TFMain::EditorRequest &req)
 {

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-namespace tolvex {
+namespace tolvex
+{
 
 // Opens the editor of the file's form model on the request's blank (new waybill) or on the
 // stored waybill (correction), modally.

@@ -4,7 +4,8 @@
 #include <QListView>
 #include <QTimer>
 
-namespace tolvex {
+namespace tolvex
+{
 
 void LookupModel::setRows(const Rows &rows, const QString &keyColumn, const QString &textColumn)
 {
@@ -18,10 +19,7 @@ void LookupModel::setRows(const Rows &rows, const QString &keyColumn, const QStr
     endResetModel();
 }
 
-int LookupModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(items_.size());
-}
+int LookupModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(items_.size()); }
 
 QVariant LookupModel::data(const QModelIndex &index, int role) const
 {
@@ -64,10 +62,7 @@ void LookupCombo::setRows(const Rows &rows, const QString &keyColumn, const QStr
     applied_ = applied;
 }
 
-QVariant LookupCombo::key() const
-{
-    return currentIndex() >= 0 ? currentData(Qt::UserRole) : QVariant();
-}
+QVariant LookupCombo::key() const { return currentIndex() >= 0 ? currentData(Qt::UserRole) : QVariant(); }
 
 void LookupCombo::setKey(const QVariant &key)
 {
@@ -75,7 +70,8 @@ void LookupCombo::setKey(const QVariant &key)
     applied_ = this->key();
 }
 
-namespace {
+namespace
+{
 bool sameKey(const QVariant &a, const QVariant &b)
 {
     const bool na = !a.isValid() || a.isNull(), nb = !b.isValid() || b.isNull();

@@ -6,24 +6,27 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 
-namespace tolvex {
+namespace tolvex
+{
 
-class LookupModel : public QAbstractListModel {
+class LookupModel : public QAbstractListModel
+{
     Q_OBJECT
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
     void setRows(const Rows &rows, const QString &keyColumn, const QString &textColumn);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     int rowOfKey(const QVariant &key) const; // -1 when absent
 
-private:
+  private:
     QVector<QPair<QString, QVariant>> items_;
 };
 
-class LookupCombo : public QComboBox {
+class LookupCombo : public QComboBox
+{
     Q_OBJECT
-public:
+  public:
     explicit LookupCombo(QWidget *parent = nullptr);
     void setRows(const Rows &rows, const QString &keyColumn, const QString &textColumn);
     // The chosen row's key; invalid when nothing is chosen.
@@ -32,7 +35,7 @@ public:
     void setKey(const QVariant &key);
     bool hasKey(const QVariant &key) const { return model_->rowOfKey(key) >= 0; }
 
-signals:
+  signals:
     // The drop-down closed, with or without a new choice. Sent once the choice is applied (Qt
     // closes the drop-down before it sets the new row), so key() is what the user picked.
     void closeUp();
@@ -43,11 +46,11 @@ signals:
     // choice made with the arrow keys, typing or the wheel on the closed box.
     void changedOnLeave();
 
-protected:
+  protected:
     void hidePopup() override;
     void focusOutEvent(QFocusEvent *e) override;
 
-private:
+  private:
     LookupModel *model_;
     QVariant applied_; // the key the window last acted on
     bool closeUpPending_ = false;

@@ -4,9 +4,11 @@
 #include <QtMath>
 #include <cmath>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 // Nearest integer, halves to the even neighbour.
 int redondear(double v)

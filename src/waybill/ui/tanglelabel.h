@@ -4,11 +4,13 @@
 #include <QColor>
 #include <QLabel>
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TAngleLabel : public QLabel {
+class TAngleLabel : public QLabel
+{
     Q_OBJECT
-public:
+  public:
     enum TStyleLabel { slNormal, slLowered, slRaised };
     Q_ENUM(TStyleLabel)
     enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -45,10 +47,10 @@ public:
     // The same for this control, its caption and font.
     QPoint puntoInicio() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *e) override;
 
-private:
+  private:
     int angle_ = 0;
     TStyleLabel style_ = slRaised;
     QColor shadowColor_;

@@ -14,9 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 QLabel *etiqueta(const QString &text, const QString &name, QWidget *parent)
 {

@@ -10,14 +10,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class LookupCombo;
 
-class TFAgregaDireccion : public QDialog {
+class TFAgregaDireccion : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFAgregaDireccion(AppContext &ctx, QWidget *parent = nullptr);
 
     // Fills the boxes. With a province, the locality list holds that province's localities with an
@@ -31,11 +33,11 @@ public:
     // Reloads the locality list for the chosen province (nothing when none is chosen).
     void cmbProvinciaCloseUp();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
+  private:
     AppContext &ctx_;
     QPlainTextEdit *edtDireccion_;
     LookupCombo *cmbProvincia_;

@@ -18,13 +18,16 @@
 #include <QToolButton>
 #include <QValidator>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 // Turns letters to upper case as they are typed.
-class MayusculasValidator : public QValidator {
-public:
+class MayusculasValidator : public QValidator
+{
+  public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
@@ -34,9 +37,9 @@ public:
 };
 
 const QString kMascaraCUIT = QStringLiteral("99-99999999-9;_");
-const QString kAyudaPatentes = QStringLiteral(
-    "Camión y Acoplado  son datos opcionales.\r\nSi se completan, al generar una carta de porte\r\n"
-    "se incluirán estos datos en el formulario, con\r\nla posibilidad de modificarlos.");
+const QString kAyudaPatentes =
+    QStringLiteral("Camión y Acoplado  son datos opcionales.\r\nSi se completan, al generar una carta de porte\r\n"
+                   "se incluirán estos datos en el formulario, con\r\nla posibilidad de modificarlos.");
 
 QLineEdit *cajaPatente(const QString &name, QWidget *parent)
 {
@@ -129,9 +132,9 @@ TFAgregaItem::TFAgregaItem(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 void TFAgregaItem::setCUITVisible(bool visible)
 {
     cuitVisible_ = visible;
-    for (QWidget *w : {static_cast<QWidget *>(lblCUIT_), static_cast<QWidget *>(edtCUIT_),
-                       static_cast<QWidget *>(chkSinCUIT_), static_cast<QWidget *>(lblSinCUIT_),
-                       static_cast<QWidget *>(retrieveCUIT_)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblCUIT_), static_cast<QWidget *>(edtCUIT_), static_cast<QWidget *>(chkSinCUIT_),
+          static_cast<QWidget *>(lblSinCUIT_), static_cast<QWidget *>(retrieveCUIT_)})
         w->setVisible(visible);
 }
 
@@ -170,10 +173,7 @@ DatosItem TFAgregaItem::datos() const
     return d;
 }
 
-QString TFAgregaItem::textoCUIT() const
-{
-    return edtCUIT_->displayText().replace(QLatin1Char('_'), QLatin1Char(' '));
-}
+QString TFAgregaItem::textoCUIT() const { return edtCUIT_->displayText().replace(QLatin1Char('_'), QLatin1Char(' ')); }
 
 void TFAgregaItem::chkSinCUITClick()
 {
@@ -207,8 +207,8 @@ void TFAgregaItem::butAceptarClick()
 
 void TFAgregaItem::done(int r)
 {
-    if (r == QDialog::Accepted && cuitVisible_ && !chkSinCUIT_->isChecked()
-        && !VerificaCUIT(*ctx_.prompts, textoCUIT())) {
+    if (r == QDialog::Accepted && cuitVisible_ && !chkSinCUIT_->isChecked() &&
+        !VerificaCUIT(*ctx_.prompts, textoCUIT())) {
         edtCUIT_->setFocus();
         edtCUIT_->selectAll();
         return;

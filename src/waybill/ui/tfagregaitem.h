@@ -11,13 +11,15 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 
-class TFAgregaItem : public QDialog {
+class TFAgregaItem : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFAgregaItem(AppContext &ctx, QWidget *parent = nullptr);
 
     void setDatos(const DatosItem &d);
@@ -35,16 +37,16 @@ public:
     // Closing with OK is refused while the CUIT test fails; Cancel always closes.
     void done(int r) override;
 
-public slots:
+  public slots:
     void butAceptarClick();
     void retrieveCUITClick();
     void chkSinCUITClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
+  private:
     AppContext &ctx_;
     QLineEdit *edtNombre_;
     QLabel *lblCUIT_;

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFHorasSalida::TFHorasSalida(QWidget *parent) : QDialog(parent)
 {
@@ -36,9 +37,6 @@ TFHorasSalida::TFHorasSalida(QWidget *parent) : QDialog(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QString TFHorasSalida::horas() const
-{
-    return cmbHorasSalida_->currentText();
-}
+QString TFHorasSalida::horas() const { return cmbHorasSalida_->currentText(); }
 
 } // namespace tolvex

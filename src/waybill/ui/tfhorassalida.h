@@ -4,15 +4,17 @@
 
 class QComboBox;
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFHorasSalida : public QDialog {
+class TFHorasSalida : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFHorasSalida(QWidget *parent = nullptr);
     QString horas() const; // the list's text, as chosen or typed
 
-private:
+  private:
     QComboBox *cmbHorasSalida_;
 };
 

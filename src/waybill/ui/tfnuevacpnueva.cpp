@@ -17,9 +17,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,9 +37,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
-namespace {
+namespace
+{
 
 const QString kAgregar = QStringLiteral("[Agregar...]");
 
@@ -423,7 +425,8 @@ QWidget *TFNuevaCPNueva::paginaGranos()
         g->addWidget(*cajas[i], r++, 1);
     }
     // The computed net can be negative (tare over gross): the box must take the sign too.
-    edtPesoNeto_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edtPesoNeto_));
+    edtPesoNeto_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edtPesoNeto_));
     g->setRowStretch(r, 1);
 
     auto *der = new QVBoxLayout;
@@ -793,7 +796,8 @@ void TFNuevaCPNueva::CargarCP(qint64 id, bool bCorregir)
     edtTarRef_->setText(formatoTarifa(cp.value(QStringLiteral("CPTarifaReferencia"))));
 
     // 12
-    ctx_.editor.dCupoFecha = QDate::fromString(texto(cp.value(QStringLiteral("CPCupoStaFeFecha"))).left(10), Qt::ISODate);
+    ctx_.editor.dCupoFecha =
+        QDate::fromString(texto(cp.value(QStringLiteral("CPCupoStaFeFecha"))).left(10), Qt::ISODate);
     ctx_.editor.sCupoNumero = texto(cp.value(QStringLiteral("CPCupoStaFeNumero")));
 
     // 13: a grain that is no longer offered.
@@ -838,9 +842,9 @@ void TFNuevaCPNueva::ActualizaCombo(int l)
     if (t == kAgregar) {
         AgregarItem(l);
     } else if (!t.isEmpty()) {
-        if (ctx_.prompts->askYesNo(QStringLiteral("Atencíón"),
-                                   QStringLiteral("El ") + x.sTipo + QStringLiteral(" \"") + t +
-                                       QStringLiteral("\" no existe, desea agregarlo?"))) {
+        if (ctx_.prompts->askYesNo(QStringLiteral("Atencíón"), QStringLiteral("El ") + x.sTipo + QStringLiteral(" \"") +
+                                                                   t +
+                                                                   QStringLiteral("\" no existe, desea agregarlo?"))) {
             AgregarItem(l);
         } else if (edt) {
             edt->clear();
@@ -1041,10 +1045,7 @@ void TFNuevaCPNueva::edtKmExit()
 
 // ---- Derived values and small rules ---------------------------------------------------------
 
-void TFNuevaCPNueva::recalcularNeto()
-{
-    edtPesoNeto_->setText(pesoNeto(edtPesoBruto_->text(), edtPesoTara_->text()));
-}
+void TFNuevaCPNueva::recalcularNeto() { edtPesoNeto_->setText(pesoNeto(edtPesoBruto_->text(), edtPesoTara_->text())); }
 
 void TFNuevaCPNueva::chkPesadaClick()
 {
@@ -1194,7 +1195,8 @@ void TFNuevaCPNueva::butCopiarCPClick()
 
 void TFNuevaCPNueva::butSalirClick()
 {
-    if (ctx_.prompts->askYesNo(QStringLiteral("Atención"), QStringLiteral("¿Desea salir sin emitir la Carta de Porte?")))
+    if (ctx_.prompts->askYesNo(QStringLiteral("Atención"),
+                               QStringLiteral("¿Desea salir sin emitir la Carta de Porte?")))
         reject();
 }
 
@@ -1223,10 +1225,10 @@ void TFNuevaCPNueva::butErrorWSClick()
         if (ruta.isEmpty())
             return;
         // The dialog does not ask about an existing file; No offers the dialog again.
-        if (!QFileInfo::exists(ruta) ||
-            ctx_.prompts->askYesNo(QStringLiteral("Atención"),
-                                   QStringLiteral("El archivo ") + ruta + QStringLiteral(" ya existe. ¿Desea reemplazarlo?"),
-                                   Icon::Warning))
+        if (!QFileInfo::exists(ruta) || ctx_.prompts->askYesNo(QStringLiteral("Atención"),
+                                                               QStringLiteral("El archivo ") + ruta +
+                                                                   QStringLiteral(" ya existe. ¿Desea reemplazarlo?"),
+                                                               Icon::Warning))
             break;
         d.fileName = QFileInfo(ruta).fileName();
     }

@@ -30,14 +30,16 @@ class QTabWidget;
 class QToolButton;
 class QTextEdit;
 
-namespace tolvex {
+namespace tolvex
+{
 
 struct AppContext;
 class LookupCombo;
 
-class TFNuevaCPNueva : public QDialog {
+class TFNuevaCPNueva : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFNuevaCPNueva(AppContext &ctx, QWidget *parent = nullptr);
 
     // ---- Set by the main window before showing --------------------------------------------
@@ -75,7 +77,7 @@ public:
     // Issuing of this editor; its layouts keep the long-name font while the editor lives.
     EmisionCP &emision();
 
-public slots:
+  public slots:
     void FormShow();
     void CargarCP(qint64 id, bool bCorregir);
     void ActualizaCombo(int lista);
@@ -116,17 +118,17 @@ public slots:
     void butDDJJClick();
     void butFACDClick();
 
-public:
+  public:
     // Widgets by list (index Lista), for the issuing and request code.
     QComboBox *lista(int l) const { return listas_[l]; }
     QLineEdit *cajaCUIT(int l) const { return cuits_[l]; }
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
+  private:
     void construir();
     QWidget *paginaIntervinientes();
     QWidget *paginaGranos();
@@ -146,7 +148,7 @@ private:
     qint64 tag_ = 0;
     bool mostrado_ = false;
     bool enSalidaCTG_ = false;
-    int desplegada_ = -1; // the list whose drop-down was last shown
+    int desplegada_ = -1;   // the list whose drop-down was last shown
     bool enSalida_ = false; // a control's exit rule is running (its questions take the focus)
 
     std::array<QComboBox *, kListas> listas_{};

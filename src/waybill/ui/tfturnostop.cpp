@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tolvex {
+namespace tolvex
+{
 
 TFTurnoSTOP::TFTurnoSTOP(QWidget *parent) : QDialog(parent)
 {
@@ -32,9 +33,6 @@ TFTurnoSTOP::TFTurnoSTOP(QWidget *parent) : QDialog(parent)
     edtTurnoSTOP_->setMinimumWidth(220);
 }
 
-QString TFTurnoSTOP::turno() const
-{
-    return edtTurnoSTOP_->text();
-}
+QString TFTurnoSTOP::turno() const { return edtTurnoSTOP_->text(); }
 
 } // namespace tolvex

@@ -4,15 +4,17 @@
 
 class QLineEdit;
 
-namespace tolvex {
+namespace tolvex
+{
 
-class TFTurnoSTOP : public QDialog {
+class TFTurnoSTOP : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     explicit TFTurnoSTOP(QWidget *parent = nullptr);
     QString turno() const;
 
-private:
+  private:
     QLineEdit *edtTurnoSTOP_;
 };
 

@@ -4,13 +4,13 @@
 #include "app/prompts.h"
 
 #include <QComboBox>
-#include <QPageSetupDialog>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
