@@ -11,7 +11,7 @@ PKGS=(
   libzip-dev libxlsxwriter-dev
   fonts-liberation2
   xvfb xauth imagemagick
-  python3
+  python3 clang-format
   dpkg-dev desktop-file-utils
 )
 missing=()
