@@ -4,6 +4,13 @@
 // process) and whether both ways give the same rows.
 //
 //   bench_import [waybills=200] [in-process runs=5] [tool-chain runs=3]
+//
+// As a user runs it: the whole `tolvex importar` process on a generated file (start-up, database
+// opening, reading and storing) against the tool chain on the same file, medians of both:
+//
+//   bench_import --proceso [waybills=100] [process runs=7] [tool-chain runs=3]
+//
+// A generated file to profile with: bench_import --generar WAYBILLS FILE.pdf
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
 #include "import/importarcp.h"
@@ -120,6 +127,59 @@ int medir(const QString &datos, const QString &pdf)
     return 0;
 }
 
+// The whole program as a user starts it, against the tool chain.
+int proceso(int waybills, int runs, int runsTools)
+{
+    TestEnv env;
+    if (!env.open())
+        return 1;
+    addTitular(env.db(), kTitular, QStringLiteral("20-12345678-6"));
+    BlankPdf p;
+    p.waybills = waybills;
+    const QString pdf = env.dataDir() + QStringLiteral("cp.pdf");
+    if (!p.write(pdf))
+        return 1;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("TOLVEX_DATA_DIR"), env.dataDir());
+    QVector<double> tProc, tVacio;
+    for (int i = 0; i < runs; ++i) {
+        env.db().exec(QStringLiteral("DELETE FROM CPxArchivo"));
+        env.db().exec(QStringLiteral("DELETE FROM ArchivosCP"));
+        for (bool vacio : {false, true}) {
+            QProcess child;
+            child.setProcessEnvironment(e);
+            QElapsedTimer t;
+            t.start();
+            // The empty run stops at the first check (an unknown holder): start-up and opening only.
+            child.start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"),
+                        {QStringLiteral("importar"), QStringLiteral("--titular"),
+                         vacio ? QStringLiteral("27234567891") : QStringLiteral("20123456786"), pdf});
+            child.waitForFinished(-1);
+            (vacio ? tVacio : tProc) << t.nsecsElapsed() / 1e9;
+            if (!vacio && child.exitCode() != 0) {
+                std::printf("tolvex importar falló: %s\n", child.readAllStandardError().constData());
+                return 1;
+            }
+        }
+    }
+    QVector<double> tTools;
+    for (int i = 0; i < runsTools; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const LecturaHerramientas h = leerConHerramientas(pdf, env.ctx.folders.temp);
+        tTools << t.nsecsElapsed() / 1e9;
+        if (!h.error.isEmpty())
+            return 1;
+    }
+    const double mp = mediana(tProc), mv = mediana(tVacio), mt = mediana(tTools);
+    std::printf("%d Cartas de Porte\n", waybills);
+    std::printf("tolvex importar:  mediana %.3f s de %d corridas (arranque y apertura %.3f s, %.2f ms por Carta de Porte)\n",
+                mp, runs, mv, 1000 * (mp - mv) / waybills);
+    std::printf("Herramientas:     mediana %.3f s de %d corridas\n", mt, runsTools);
+    std::printf("Relación:         %.1f veces más rápido\n", mt / mp);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,6 +188,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--medir"))
         return medir(args.value(2), args.value(3));
+    if (args.value(1) == QLatin1String("--generar")) { // a file to profile with
+        BlankPdf p;
+        p.waybills = args.value(2).toInt();
+        return p.write(args.value(3)) ? 0 : 1;
+    }
+    if (args.value(1) == QLatin1String("--proceso"))
+        return proceso(args.value(2, QStringLiteral("100")).toInt(), args.value(3, QStringLiteral("7")).toInt(),
+                       args.value(4, QStringLiteral("3")).toInt());
 
     const int waybills = args.value(1, QStringLiteral("200")).toInt();
     const int runsIn = args.value(2, QStringLiteral("5")).toInt();

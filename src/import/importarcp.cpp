@@ -65,7 +65,7 @@ QString textoFallo(const QString &ruta, const QString &motivo)
 
 QString leerCodigo(const QImage &tira, const QString &que, int pagina)
 {
-    const QStringList codes = LeerCodigoBarras(tira);
+    const QStringList codes = LeerCodigoBarrasPorFilas(tira);
     if (codes.isEmpty())
         throw Error(QStringLiteral("no se pudo leer el código de barras %1 de la página %2").arg(que).arg(pagina));
     return codes.first();

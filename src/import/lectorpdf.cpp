@@ -11,22 +11,22 @@
 #include <poppler-page.h>
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/FileInputSource.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 
 namespace tolvex
 {
@@ -91,25 +91,33 @@ class Recolector : public QPDFObjectHandle::ParserCallbacks
         }
     }
 
-    void draw(const std::string &name)
+  public:
+    // Collects what drawing the named object adds. With formas false, a form is not gone into and
+    // the answer is false (the caller parses the page in full instead).
+    bool draw(const std::string &name, bool formas = true)
     {
         if (!resources_.isDictionary())
-            return;
+            return true;
         QPDFObjectHandle xobjects = resources_.getKey("/XObject");
         if (!xobjects.isDictionary())
-            return;
+            return true;
         QPDFObjectHandle x = xobjects.getKey(name);
         if (!x.isStream())
-            return;
+            return true;
         QPDFObjectHandle subtype = x.getDict().getKey("/Subtype");
         if (subtype.isName() && subtype.getName() == "/Image") {
             add(x);
         } else if (subtype.isName() && subtype.getName() == "/Form" && depth_ < 12) {
+            if (!formas)
+                return false;
             QPDFObjectHandle res = x.getDict().getKey("/Resources");
             Recolector inner(pdf_, res.isDictionary() ? res : resources_, out_, max_, depth_ + 1);
             QPDFObjectHandle::parseContentStream(x, &inner);
         }
+        return true;
     }
+
+  private:
 
     // An image written in the content itself: its abbreviated dictionary becomes a stream's.
     void inlineImage(QPDFObjectHandle obj)
@@ -152,6 +160,65 @@ class Recolector : public QPDFObjectHandle::ParserCallbacks
     std::vector<QPDFObjectHandle> operands_;
     std::vector<QPDFObjectHandle> inlineDict_;
 };
+
+// The images a page draws, found by reading its content's tokens rather than building every
+// operand the way the full parser does. It handles the plain case only: images drawn by name,
+// stopping after the first cuantas. Anything else (an inline image, a form, a token it cannot
+// read, unbalanced brackets, a content it cannot decode) makes it give up and answer false, with
+// out cleared, so the page is parsed in full.
+bool recolectarRapido(QPDF &pdf, QPDFPageObjectHelper &page, std::vector<QPDFObjectHandle> &out, size_t cuantas)
+{
+    try {
+        std::string contenido;
+        Pl_String destino("contenido", nullptr, contenido);
+        page.pipeContents(&destino);
+        auto fuente = std::make_shared<BufferInputSource>("contenido", contenido);
+        Recolector r(pdf, page.getAttribute("/Resources", false), out, cuantas, 0);
+        QPDFTokenizer lector;
+        lector.allowEOF();
+        int anidado = 0;
+        bool nombre = false; // the last token is a name outside any array or dictionary
+        std::string ultimo;
+        while (out.size() < cuantas) {
+            const QPDFTokenizer::Token t = lector.readToken(fuente, "contenido", true);
+            switch (t.getType()) {
+            case QPDFTokenizer::tt_eof:
+                return true;
+            case QPDFTokenizer::tt_array_open:
+            case QPDFTokenizer::tt_dict_open:
+                ++anidado;
+                break;
+            case QPDFTokenizer::tt_array_close:
+            case QPDFTokenizer::tt_dict_close:
+                if (--anidado < 0)
+                    throw std::runtime_error("cierre sin apertura");
+                break;
+            case QPDFTokenizer::tt_word:
+                if (anidado > 0 || t.getValue() == "BI" || t.getValue() == "ID" || t.getValue() == "EI")
+                    throw std::runtime_error("caso no simple");
+                if (t.getValue() == "Do" && nombre && !r.draw(ultimo, false))
+                    throw std::runtime_error("forma");
+                break;
+            case QPDFTokenizer::tt_name:
+            case QPDFTokenizer::tt_integer:
+            case QPDFTokenizer::tt_real:
+            case QPDFTokenizer::tt_string:
+            case QPDFTokenizer::tt_null:
+            case QPDFTokenizer::tt_bool:
+                break;
+            default:
+                throw std::runtime_error("símbolo no esperado");
+            }
+            nombre = t.getType() == QPDFTokenizer::tt_name && anidado == 0;
+            if (nombre)
+                ultimo = t.getValue();
+        }
+        return true;
+    } catch (const std::exception &) {
+        out.clear();
+        return false;
+    }
+}
 
 bool esTipo(QPDFObjectHandle o, const char *tipo)
 {
@@ -302,6 +369,7 @@ struct LectorPdf::Datos {
     uchar *map = nullptr;
     qint64 size = 0;
     std::unique_ptr<poppler::document> doc;
+    std::unique_ptr<Buffer> memoria; // the mapping as qpdf sees it (not owned)
     std::unique_ptr<QPDF> pdf;
     QStringList avisos;
     struct Silencio {
@@ -319,20 +387,15 @@ struct LectorPdf::Datos {
             }
     }
 
-    // qpdf reads through its own buffered stream on a duplicate of the file's descriptor (the
-    // file is not opened again): what it reads does not stay resident, unlike a mapping.
+    // qpdf reads straight from the mapping, like Poppler: no read or seek call per object. What
+    // it touches leaves memory again whenever the read pages are let go (liberarPaginasLeidas).
     void abrirQpdf()
     {
         tomarAvisosQpdf();
         pdf.reset();
-        const int fd = ::dup(file.handle());
-        FILE *fp = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-        if (!fp) {
-            if (fd >= 0)
-                ::close(fd);
-            throw Error(QStringLiteral("no se puede leer el archivo"));
-        }
-        auto fuente = std::make_shared<FileInputSource>(nombre.toLocal8Bit().constData(), fp, true);
+        if (!memoria)
+            memoria = std::make_unique<Buffer>(map, size_t(size));
+        auto fuente = std::make_shared<BufferInputSource>(nombre.toLocal8Bit().toStdString(), memoria.get());
         pdf = std::make_unique<QPDF>();
         pdf->setSuppressWarnings(true);
         pdf->processInputSource(fuente);
@@ -439,8 +502,10 @@ QVector<QImage> LectorPdf::imagenesPagina(int pagina, int cuantas)
         if (!esTipo(obj, "/Page"))
             throw Error(QStringLiteral("el PDF no tiene la página %1").arg(pagina));
         QPDFPageObjectHelper page(obj);
-        Recolector r(*d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
-        page.parseContents(&r);
+        if (!recolectarRapido(*d->pdf, page, found, size_t(cuantas))) {
+            Recolector r(*d->pdf, page.getAttribute("/Resources", false), found, size_t(cuantas), 0);
+            page.parseContents(&r);
+        }
     } catch (const Error &) {
         throw;
     } catch (const std::exception &) {

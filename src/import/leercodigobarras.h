@@ -11,6 +11,11 @@ namespace tolvex
 // digit, at scan density 1. Returns the decoded texts in the library's order; empty when none.
 QStringList LeerCodigoBarras(const QImage &imagen);
 
+// The same for pictures whose bars stand upright (the waybill strips), cheaper: a band of rows
+// in the middle is scanned across first, then every row, and only when neither gives a code the
+// whole picture as LeerCodigoBarras scans it. A code found early is one the full scan finds too.
+QStringList LeerCodigoBarrasPorFilas(const QImage &imagen);
+
 // The grey bytes the scanner gets, width x height, rows one after the other.
 QByteArray grisesParaCodigo(const QImage &imagen);
 
