@@ -26,7 +26,7 @@ const QString kAtencion = QStringLiteral("Atención");
 const QString kConfirme = QStringLiteral("Confirme");
 constexpr int kLineasEscaneadas = 39;
 // How many waybills between two releases of what the reader keeps of the pages read so far.
-constexpr int kLiberarCada = 50;
+constexpr int kLiberarCada = 100;
 
 bool soloDigitos(const QString &s)
 {

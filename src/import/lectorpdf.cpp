@@ -551,7 +551,29 @@ QImage recortarTira(const QImage &imagen, int ancho, int alto, int x, int y)
     const QRect r = QRect(x, y, ancho, alto) & imagen.rect();
     if (r.isEmpty())
         return {};
-    return imagen.copy(r);
+    if (imagen.format() != QImage::Format_Mono || r.x() % 8 != 0)
+        return imagen.copy(r);
+    // A strip of a bilevel picture from a byte boundary: whole bytes copied row by row, the bits
+    // past the last pixel cleared (the general copy leaves them as whatever was in memory, and
+    // they end up in the stored PNG).
+    QImage out(r.size(), QImage::Format_Mono);
+    if (out.isNull())
+        return {};
+    out.setColorTable(imagen.colorTable());
+    out.setDotsPerMeterX(imagen.dotsPerMeterX());
+    out.setDotsPerMeterY(imagen.dotsPerMeterY());
+    out.setOffset(imagen.offset());
+    out.setDevicePixelRatio(imagen.devicePixelRatio());
+    for (const QString &k : imagen.textKeys())
+        out.setText(k, imagen.text(k));
+    const int bytes = (r.width() + 7) / 8, resto = r.width() % 8;
+    const uchar ultimo = resto ? uchar(0xff << (8 - resto)) : uchar(0xff);
+    for (int j = 0; j < r.height(); ++j) {
+        uchar *d = out.scanLine(j);
+        memcpy(d, imagen.constScanLine(r.y() + j) + r.x() / 8, size_t(bytes));
+        d[bytes - 1] &= ultimo;
+    }
+    return out;
 }
 
 } // namespace tolvex

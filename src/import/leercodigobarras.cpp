@@ -119,7 +119,7 @@ QStringList LeerCodigoBarrasPorFilas(const QImage &imagen)
     // from the top row: a band that starts on an even row sees each of its rows as the full scan
     // does, so what it reads (each code decoded on at least four of its lines, as the full scan
     // asks) is what the full scan reads there.
-    constexpr int kBanda = 16;
+    constexpr int kBanda = 12;
     if (h >= 2 * kBanda) {
         const QStringList banda = escanear(grey, w, h, false, (h / 2 - kBanda / 2) & ~1, kBanda);
         if (!banda.isEmpty())
