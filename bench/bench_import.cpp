@@ -173,8 +173,9 @@ int proceso(int waybills, int runs, int runsTools)
     }
     const double mp = mediana(tProc), mv = mediana(tVacio), mt = mediana(tTools);
     std::printf("%d Cartas de Porte\n", waybills);
-    std::printf("tolvex importar:  mediana %.3f s de %d corridas (arranque y apertura %.3f s, %.2f ms por Carta de Porte)\n",
-                mp, runs, mv, 1000 * (mp - mv) / waybills);
+    std::printf(
+        "tolvex importar:  mediana %.3f s de %d corridas (arranque y apertura %.3f s, %.2f ms por Carta de Porte)\n",
+        mp, runs, mv, 1000 * (mp - mv) / waybills);
     std::printf("Herramientas:     mediana %.3f s de %d corridas\n", mt, runsTools);
     std::printf("Relación:         %.1f veces más rápido\n", mt / mp);
     return 0;

@@ -585,6 +585,10 @@ class TestImport : public QObject
         QTest::newRow("negro") << qRgb(0, 0, 0) << 0;
         QTest::newRow("1,5 sube al par") << qRgb(5, 0, 0) << 2;
         QTest::newRow("2,5 baja al par") << qRgb(0, 2, 12) << 2;
+        QTest::newRow("16,5 baja al par") << qRgb(0, 0, 150) << 16;
+        QTest::newRow("100,5 baja al par") << qRgb(0, 131, 211) << 100;
+        QTest::newRow("252,5 baja al par") << qRgb(249, 254, 254) << 252;
+        QTest::newRow("3,5 sube al par") << qRgb(0, 5, 5) << 4;
         QTest::newRow("pesos de cada color") << qRgb(100, 0, 0) << 30;
         QTest::newRow("verde") << qRgb(0, 100, 0) << 59;
     }
@@ -598,6 +602,18 @@ class TestImport : public QObject
         const QByteArray g = grisesParaCodigo(img);
         QCOMPARE(g.size(), 6);
         QCOMPARE(int(uchar(g.at(5))), gris);
+        // A two-colour picture (how the strips come out of the PDF) gets the same grey.
+        for (const QImage::Format f : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
+            QImage mono(11, 2, f);
+            mono.setColorTable({qRgb(255, 255, 255), color});
+            mono.fill(0);
+            mono.setPixel(9, 1, 1);
+            const QByteArray m = grisesParaCodigo(mono);
+            QCOMPARE(m.size(), 22);
+            QCOMPARE(int(uchar(m.at(11 + 9))), gris);
+            QCOMPARE(int(uchar(m.at(11 + 8))), 255);
+            QCOMPARE(int(uchar(m.at(10))), 255);
+        }
     }
 
     void leerCodigoBarras()
@@ -616,12 +632,45 @@ class TestImport : public QObject
         QCOMPARE(LeerCodigoBarras(QImage()), QStringList());
     }
 
+    // The strips' reader scans a band of rows first, then every row, then the whole picture: it
+    // reads what the full scan reads, wherever the bars are.
+    void leerCodigoBarrasPorFilas()
+    {
+        for (const QString &n : {QStringLiteral("000412345678"), QStringLiteral("123456789012")}) {
+            const QImage num = tiraEsperada(n, true), cee = tiraEsperada(n + QStringLiteral("12"), false);
+            QCOMPARE(LeerCodigoBarrasPorFilas(num), LeerCodigoBarras(num));
+            QCOMPARE(LeerCodigoBarrasPorFilas(num), QStringList{n});
+            QCOMPARE(LeerCodigoBarrasPorFilas(cee), QStringList{n + QStringLiteral("12")});
+        }
+        // Bars only in the top rows: the middle band is blank, the scan of every row reads them.
+        const QImage arriba = barrasI25(QStringLiteral("000412345678"), 335, 40, 20, 0, 8);
+        QCOMPARE(LeerCodigoBarrasPorFilas(arriba), QStringList{QStringLiteral("000412345678")});
+        // Bars lying down are read only down the columns: the full scan.
+        const QImage acostada = tiraEsperada(QStringLiteral("000412345678"), true).transformed(QTransform().rotate(90));
+        QCOMPARE(LeerCodigoBarras(acostada), QStringList{QStringLiteral("000412345678")});
+        QCOMPARE(LeerCodigoBarrasPorFilas(acostada), QStringList{QStringLiteral("000412345678")});
+        QImage blanco(335, 40, QImage::Format_Mono);
+        blanco.fill(1);
+        QCOMPARE(LeerCodigoBarrasPorFilas(blanco), QStringList());
+        QCOMPARE(LeerCodigoBarrasPorFilas(QImage()), QStringList());
+    }
+
     void recorte()
     {
         QImage img(100, 20, QImage::Format_Grayscale8);
         img.fill(0);
         QCOMPARE(recortarTira(img, 335, 40, 0, 9).size(), QSize(100, 11)); // cut to the picture
         QVERIFY(recortarTira(img, 335, 40, 0, 25).isNull());
+        // A bilevel strip: the same pixels as the general copy, from a byte boundary or not.
+        QImage mono = barrasI25(QStringLiteral("000412345678"), 400, 60, 20, 6, 50);
+        mono = mono.convertToFormat(QImage::Format_Mono);
+        for (const int x : {0, 8, 3}) {
+            const QImage t = recortarTira(mono, 335, 40, x, 9);
+            QCOMPARE(t.format(), QImage::Format_Mono);
+            QCOMPARE(t.convertToFormat(QImage::Format_Grayscale8),
+                     mono.copy(x, 9, 335, 40).convertToFormat(QImage::Format_Grayscale8));
+        }
+        QCOMPARE(recortarTira(mono, 335, 40, 80, 9).size(), QSize(320, 40));
     }
 
     // tolvex importar: the holder by CUIT or the main window's, --si for the questions, exit status.

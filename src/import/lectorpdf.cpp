@@ -118,7 +118,6 @@ class Recolector : public QPDFObjectHandle::ParserCallbacks
     }
 
   private:
-
     // An image written in the content itself: its abbreviated dictionary becomes a stream's.
     void inlineImage(QPDFObjectHandle obj)
     {
