@@ -25,6 +25,14 @@ QUrl direccionWSCTG(const Config &config)
                                  : QStringLiteral("https://serviciosjava.afip.gob.ar/wsctg/services/CTGService_v4.0")));
 }
 
+QUrl direccionWSCPE(const Config &config)
+{
+    return QUrl(config.value(QStringLiteral("AFIP/WSCPE"),
+                             homologacion(config)
+                                 ? QStringLiteral("https://cpea-ws-qaext.afip.gob.ar/wscpe/services/soap")
+                                 : QStringLiteral("https://cpea-ws.afip.gob.ar/wscpe/services/soap")));
+}
+
 QString servidorSNTP(const Config &config)
 {
     return config.value(QStringLiteral("AFIP/SNTP"), QStringLiteral("time.afip.gov.ar"));

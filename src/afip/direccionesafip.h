@@ -12,6 +12,7 @@ class Config;
 bool homologacion(const Config &config);
 QUrl direccionWSAA(const Config &config);   // AFIP/WSAA
 QUrl direccionWSCTG(const Config &config);  // AFIP/WSCTG
+QUrl direccionWSCPE(const Config &config);  // AFIP/WSCPE
 QString servidorSNTP(const Config &config); // AFIP/SNTP, "host" or "host:port"
 
 } // namespace tolvex

@@ -177,7 +177,11 @@ SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray
                         QStringLiteral(": el servidor no pudo ser verificado.\r\n") + e.errorText);
         case QNetworkReply::OperationCanceledError:
         case QNetworkReply::TimeoutError:
-            throw Error(QStringLiteral("El servidor ") + servicio(url) + QStringLiteral(" no respondió a tiempo."));
+            throw SinRespuesta(QStringLiteral("El servidor ") + servicio(url) +
+                               QStringLiteral(" no respondió a tiempo."));
+        case QNetworkReply::RemoteHostClosedError:
+            throw SinRespuesta(QStringLiteral("El servidor ") + servicio(url) +
+                               QStringLiteral(" cerró la conexión sin responder."));
         default:
             throw Error(QStringLiteral("No es posible conectarse con ") + servicio(url) +
                         QStringLiteral(". Revise su conexión a Internet.\r\n") + e.errorText);

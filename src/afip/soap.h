@@ -51,6 +51,14 @@ class SoapFault : public Error
 // needed by the peers, but written).
 QByteArray sobreSoap(const std::function<void(QXmlStreamWriter &)> &cuerpo);
 
+// The request went out but no answer came (time-out or connection dropped): the service may
+// have acted on it.
+class SinRespuesta : public Error
+{
+  public:
+    using Error::Error;
+};
+
 struct SoapRespuesta {
     XmlNodo cuerpo;   // the first element inside soap:Body
     QByteArray crudo; // the answer as received (for the trace)

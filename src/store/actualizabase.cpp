@@ -1,5 +1,6 @@
 #include "store/actualizabase.h"
 
+#include "store/actualizacpe.h"
 #include "store/db.h"
 #include "store/jetddl.h"
 
@@ -528,6 +529,10 @@ QString vcpSql(bool conCOT)
     return sql;
 }
 
-void ActualizaBase(Db &db, const QString &localidadesPath) { Upgrade(db, localidadesPath).run(); }
+void ActualizaBase(Db &db, const QString &localidadesPath)
+{
+    Upgrade(db, localidadesPath).run();
+    ActualizaBaseCPE(db);
+}
 
 } // namespace tolvex

@@ -207,6 +207,8 @@ void TlsTestServer::onReadyRead(QTcpSocket *s)
     requests.append(r);
 
     const Response resp = handler_ ? handler_(r) : Response{404, "text/plain", "no handler"};
+    if (resp.status == 0)
+        return; // no answer at all: the client's time-out decides
     QByteArray out = "HTTP/1.1 " + QByteArray::number(resp.status) + ' ' + reasonPhrase(resp.status) + "\r\n";
     out += "Content-Type: " + resp.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";

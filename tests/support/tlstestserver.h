@@ -54,7 +54,7 @@ class TlsTestServer : public QObject
         QByteArray body;
     };
     struct Response {
-        int status = 200;
+        int status = 200; // 0: never answer (the connection stays open)
         QByteArray contentType = "application/json";
         QByteArray body;
     };
