@@ -210,8 +210,7 @@ class TestCPE : public QObject
         Config c(QStringLiteral(TOLVEX_BIN_DIR));
         QCOMPARE(direccionWSCPE(c).toString(), QStringLiteral("https://cpea-ws.afip.gob.ar/wscpe/services/soap"));
         qputenv("TOLVEX_AFIP_HOMOLOGACION", "1");
-        QCOMPARE(direccionWSCPE(c).toString(),
-                 QStringLiteral("https://cpea-ws-qaext.afip.gob.ar/wscpe/services/soap"));
+        QCOMPARE(direccionWSCPE(c).toString(), QStringLiteral("https://cpea-ws-qaext.afip.gob.ar/wscpe/services/soap"));
         qunsetenv("TOLVEX_AFIP_HOMOLOGACION");
     }
 
@@ -281,8 +280,9 @@ class TestCPE : public QObject
     {
         // The holder's CTG ticket stays as it is.
         const QString ini = env->ctx.folders.temp + QStringLiteral("tra.ini");
-        guardarTraIni(ini, claveTra(kCuit), TraEntry{QStringLiteral("ctgtok"), QStringLiteral("ctgsig"), kCuit,
-                                                     QDateTime::currentDateTime(), QDateTime()});
+        guardarTraIni(ini, claveTra(kCuit),
+                      TraEntry{QStringLiteral("ctgtok"), QStringLiteral("ctgsig"), kCuit, QDateTime::currentDateTime(),
+                               QDateTime()});
         agencia.ultimo[1] = 52;
         GestorCPE g = gestor();
         QCOMPARE(g.sucursal(), 1);
@@ -333,7 +333,8 @@ class TestCPE : public QObject
     {
         GestorCPE g = gestor();
         agencia.errorCodigo = QStringLiteral("2002");
-        agencia.errorDescripcion = QStringLiteral("No es posible guardar la solicitud si posee cartas de porte vencidas.");
+        agencia.errorDescripcion =
+            QStringLiteral("No es posible guardar la solicitud si posee cartas de porte vencidas.");
         try {
             g.autorizar(solicitudPlanta(), {});
             QFAIL("sin rechazo");
@@ -368,8 +369,8 @@ class TestCPE : public QObject
         QCOMPARE(agencia.tickets, 2);
         QCOMPARE(agencia.tokens, (QStringList{QStringLiteral("TOKEN1"), QStringLiteral("TOKEN2")}));
         TraEntry e;
-        QVERIFY(leerTraIni(env->ctx.folders.temp + QStringLiteral("tra.ini"), claveTra(kCuit, QStringLiteral("wscpe")),
-                           e));
+        QVERIFY(
+            leerTraIni(env->ctx.folders.temp + QStringLiteral("tra.ini"), claveTra(kCuit, QStringLiteral("wscpe")), e));
         QCOMPARE(e.token, QStringLiteral("TOKEN2"));
     }
 
@@ -413,8 +414,7 @@ class TestCPE : public QObject
         QTest::addColumn<QStringList>("estados");
         QTest::newRow("anular") << QStringList{"anular"} << QStringList{"AN"};
         QTest::newRow("arribo") << QStringList{"arribo"} << QStringList{"CF"};
-        QTest::newRow("descarga y confirmación")
-            << QStringList{"descargado", "confirmar"} << QStringList{"DD", "CN"};
+        QTest::newRow("descarga y confirmación") << QStringList{"descargado", "confirmar"} << QStringList{"DD", "CN"};
         QTest::newRow("contingencia") << QStringList{"contingencia", "cerrar"} << QStringList{"CO", "AC"};
     }
     void cambiosDeEstado()
@@ -439,10 +439,11 @@ class TestCPE : public QObject
             else
                 g.cerrarContingencia(id, QStringLiteral("A"));
             QCOMPARE(g.fila(id).estado, estados[i]);
-            const Rows ev = env->db().query(QStringLiteral("SELECT CPEEventoEstadoAnterior, CPEEventoEstado FROM "
-                                                           "CPEEventos WHERE CPEEventoCPEID=? ORDER BY CPEEventoID DESC "
-                                                           "LIMIT 1"),
-                                            {id});
+            const Rows ev =
+                env->db().query(QStringLiteral("SELECT CPEEventoEstadoAnterior, CPEEventoEstado FROM "
+                                               "CPEEventos WHERE CPEEventoCPEID=? ORDER BY CPEEventoID DESC "
+                                               "LIMIT 1"),
+                                {id});
             QCOMPARE(ev.rows[0][0].toString(), anterior);
             QCOMPARE(ev.rows[0][1].toString(), estados[i]);
             anterior = estados[i];

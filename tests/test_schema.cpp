@@ -92,7 +92,8 @@ void TestSchema::newInstallationHasFullSchema_data()
            "TitularFirmaDigital "
            "TitularCN TitularSerial TitularMD5 TitularCSR TitularLeyenda TitularImagenFirma TitularDN "
            "TitularDDJJImagenFirma "
-           "TitularDDJJAclaracion TitularDDJJDNI TitularCOTARBAClave TitularDobleAltura TitularNombreLargo";
+           "TitularDDJJAclaracion TitularDDJJDNI TitularCOTARBAClave TitularDobleAltura TitularNombreLargo "
+           "TitularCPESucursal";
     QTest::newRow("ArchivosCP")
         << "ArchivosCP"
         << "ArchivoCPID ArchivoCPNombre ArchivoCPFecha ArchivoCPTitularID ArchivoCPNotas ArchivoCPModelo";
@@ -143,9 +144,10 @@ void TestSchema::newInstallationHasFullSchema_data()
     QTest::newRow("Procedencias") << "Procedencias"
                                   << "ProcedenciaID ProcedenciaDireccion ProcedenciaLocalidadID ProcedenciaProvinciaID "
                                      "ProcedenciaEstablecimiento "
-                                     "ProcedenciaRENSPA ProcedenciaCP";
+                                     "ProcedenciaRENSPA ProcedenciaCP ProcedenciaPlanta";
     QTest::newRow("LugaresDestino") << "LugaresDestino"
-                                    << "LugarDestinoID LugarDestinoNombre LugarDestinoLocalidadID LugarDestinoCP";
+                                    << "LugarDestinoID LugarDestinoNombre LugarDestinoLocalidadID LugarDestinoCP "
+                                       "LugarDestinoPlanta";
     QTest::newRow("Distancias") << "Distancias"
                                 << "DistanciaID DistanciaDescripcion DistanciaProcedenciaID DistanciaLugarDestinoID "
                                    "DistanciaKm DistanciaObservaciones";
@@ -161,6 +163,19 @@ void TestSchema::newInstallationHasFullSchema_data()
            "RegistroCOTHash RegistroCOTXMLRespuesta";
     QTest::newRow("Agregar") << "Agregar"
                              << "ID Nombre";
+    QTest::newRow("CPE") << "CPE"
+                         << "CPEID CPETitularID CPETipo CPESucursal CPENroOrden CPECTG CPEEstado CPEFechaEmision "
+                            "CPEFechaInicioEstado CPEFechaVencimiento CPEFechaPartida CPECPID CPEGranoID CPECosecha "
+                            "CPEProcedenciaID CPEProcedenciaPlanta CPEProcedenciaProvincia CPEProcedenciaLocalidad "
+                            "CPERetiroProductor CPEProductorCUIT CPEIntermediarioID CPERemitenteID "
+                            "CPERemitenteSecundario2CUIT CPEMercadoID CPECorredorID CPECorredorVendedorID "
+                            "CPERepresentanteID CPERecibidorCUIT CPEDestinatarioID CPEDestinoID CPELugarDestinoID "
+                            "CPELugarDestinoPlanta CPETransportistaID CPEChoferID CPEPagadorFleteCUIT "
+                            "CPEIntermediarioFleteID CPEBruto CPETara CPEBrutoDescarga CPETaraDescarga CPECamion "
+                            "CPEAcoplado CPEKm CPETurno CPEFumigada CPEObservaciones CPEPedido CPERespuesta CPEPDF";
+    QTest::newRow("CPEEventos") << "CPEEventos"
+                                << "CPEEventoID CPEEventoCPEID CPEEventoFecha CPEEventoOperacion "
+                                   "CPEEventoEstadoAnterior CPEEventoEstado CPEEventoTexto";
 }
 
 void TestSchema::newInstallationHasFullSchema()
@@ -238,7 +253,7 @@ void TestSchema::secondRunRunsNothing()
 {
     TestEnv env;
     QVERIFY(env.open());
-    QCOMPARE(upgrade(env), 1); // only the version is read
+    QCOMPARE(upgrade(env), 2); // only the version and the electronic waybill's tables are read
 }
 
 void TestSchema::onlyArbaCodeMissing()

@@ -103,6 +103,35 @@ QString nombreEstado(const QString &estado)
     return nombres.value(estado, estado);
 }
 
+Rows consultaCPEs(Db &db, qint64 titularID)
+{
+    Rows r = db.query(
+        QStringLiteral("SELECT CPE.CPEID, printf('%05d-%08d', CPE.CPESucursal, CPE.CPENroOrden) AS Numero, "
+                       "CPE.CPECTG AS CTG, CPE.CPEEstado AS Estado, '' AS EstadoNombre, "
+                       "CPE.CPEFechaEmision AS Emision, CPE.CPEFechaInicioEstado AS InicioEstado, "
+                       "CPE.CPEFechaVencimiento AS Vencimiento, CPE.CPEFechaPartida AS Partida, "
+                       "Granos.GranoNombre AS Grano, Destinatarios.DestinatarioNombre AS Destinatario, "
+                       "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, "
+                       "CPE.CPECamion AS Camion, CPE.CPEBruto AS Bruto, CPE.CPETara AS Tara, "
+                       "CPE.CPEBrutoDescarga AS BrutoDescarga, CPE.CPETaraDescarga AS TaraDescarga "
+                       "FROM CPE LEFT JOIN Granos ON CPE.CPEGranoID=Granos.GranoID "
+                       "LEFT JOIN Destinatarios ON CPE.CPEDestinatarioID=Destinatarios.DestinatarioID "
+                       "LEFT JOIN Destinos ON CPE.CPEDestinoID=Destinos.DestinoID "
+                       "LEFT JOIN Transportistas ON CPE.CPETransportistaID=Transportistas.TransportistaID "
+                       "WHERE CPE.CPETitularID=? ORDER BY CPE.CPESucursal DESC, CPE.CPENroOrden DESC"),
+        {titularID});
+    const int e = r.column(QStringLiteral("Estado")), n = r.column(QStringLiteral("EstadoNombre"));
+    for (QVariantList &x : r.rows)
+        x[n] = nombreEstado(x[e].toString());
+    return r;
+}
+
+QString fechaCPE(const QVariant &almacenada)
+{
+    const QDateTime d = leerFechaBD(almacenada);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+}
+
 GestorCPE::GestorCPE(AppContext &ctx, qint64 titularID) : ctx_(ctx), titularID_(titularID)
 {
     const Rows r = ctx_.td->db().query(QStringLiteral("SELECT TitularCUIT, TitularFirmaDigital, TitularCPESucursal "
@@ -176,10 +205,10 @@ qint64 GestorCPE::autorizar(const AutorizarAutomotorSolicitud &s, const Referenc
         } catch (const Error &e) {
             DetalleAutomotorRespuesta vacia;
             guardarDetalle(-1, vacia, QStringLiteral("autorizarCPEAutomotor"), &s, &refs, pedido);
-            throw Error(sin.message() + QStringLiteral("\r\nNo se pudo saber si la AFIP autorizó la Carta de Porte "
-                                                       "Electrónica ") +
-                        numeroCPE(s.cabecera.sucursal, s.cabecera.nroOrden) +
-                        QStringLiteral(" (") + e.message() +
+            throw Error(sin.message() +
+                        QStringLiteral("\r\nNo se pudo saber si la AFIP autorizó la Carta de Porte "
+                                       "Electrónica ") +
+                        numeroCPE(s.cabecera.sucursal, s.cabecera.nroOrden) + QStringLiteral(" (") + e.message() +
                         QStringLiteral(").\r\nQuedó guardada como \"Sin respuesta\": actualícela desde la lista "
                                        "antes de emitirla otra vez."));
         }
@@ -455,18 +484,20 @@ void GestorCPE::confirmacionDefinitiva(qint64 cpeID, int bruto, int tara)
     if (bruto < 1 || bruto > 88000 || tara < 1 || tara > 88000 || tara >= bruto)
         throw Error(QStringLiteral("Los kilos de descarga no son válidos: el bruto y la tara van de 1 a 88.000 kg y "
                                    "la tara debe ser menor que el bruto."));
-    cambioEstado(cpeID, "confirmacionDefinitivaCPEAutomotor", [&](CpePortType &c, const CartaPorte &cp) {
-        ConfirmacionAutomotorSolicitud s;
-        s.cuitSolicitante = cuit_.toLongLong();
-        s.cartaPorte = cp;
-        s.pesoBrutoDescarga = bruto;
-        s.pesoTaraDescarga = tara;
-        return c.confirmacionDefinitivaCPEAutomotor(s);
-    },
-    [&](Db &db) {
-        db.exec(QStringLiteral("UPDATE CPE SET CPEBrutoDescarga=?, CPETaraDescarga=? WHERE CPEID=?"),
-                {bruto, tara, cpeID});
-    });
+    cambioEstado(
+        cpeID, "confirmacionDefinitivaCPEAutomotor",
+        [&](CpePortType &c, const CartaPorte &cp) {
+            ConfirmacionAutomotorSolicitud s;
+            s.cuitSolicitante = cuit_.toLongLong();
+            s.cartaPorte = cp;
+            s.pesoBrutoDescarga = bruto;
+            s.pesoTaraDescarga = tara;
+            return c.confirmacionDefinitivaCPEAutomotor(s);
+        },
+        [&](Db &db) {
+            db.exec(QStringLiteral("UPDATE CPE SET CPEBrutoDescarga=?, CPETaraDescarga=? WHERE CPEID=?"),
+                    {bruto, tara, cpeID});
+        });
 }
 
 void GestorCPE::informarContingencia(qint64 cpeID, const QString &concepto, const QString &descripcion)
@@ -534,10 +565,10 @@ QByteArray GestorCPE::pdf(qint64 cpeID)
 
 QList<FilaCPE> GestorCPE::listar(const QString &estado)
 {
-    const Rows r = ctx_.td->db().query(
-        QStringLiteral("SELECT CPEID FROM CPE WHERE CPETitularID=? AND (?='' OR CPEEstado=?) "
-                       "ORDER BY CPESucursal DESC, CPENroOrden DESC, CPEID DESC"),
-        {titularID_, estado, estado});
+    const Rows r =
+        ctx_.td->db().query(QStringLiteral("SELECT CPEID FROM CPE WHERE CPETitularID=? AND (?='' OR CPEEstado=?) "
+                                           "ORDER BY CPESucursal DESC, CPENroOrden DESC, CPEID DESC"),
+                            {titularID_, estado, estado});
     QList<FilaCPE> out;
     for (const QVariantList &x : r.rows)
         out << fila(x[0].toLongLong());

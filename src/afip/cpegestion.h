@@ -6,16 +6,12 @@
 #include "afip/cpeservicio.h"
 #include "app/appcontext.h"
 #include "app/error.h"
+#include "store/db.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
-
-namespace tolvex
-{
-class Db;
-}
 
 namespace tolvex::cpe
 {
@@ -73,6 +69,12 @@ struct FilaCPE {
     QDateTime emision, inicioEstado, vencimiento, partida;
     QString numero() const { return numeroCPE(sucursal, nroOrden); }
 };
+
+// The holder's CPEs for the list window: key CPEID, Numero, CTG, Estado, EstadoNombre, the dates
+// (stored text, Argentine time), the parties' names and the weights.
+Rows consultaCPEs(Db &db, qint64 titularID);
+// "2026-03-15 07:30:00" (as stored) -> "15/03/2026 07:30"; empty for none.
+QString fechaCPE(const QVariant &almacenada);
 
 class GestorCPE
 {

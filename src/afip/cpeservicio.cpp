@@ -141,8 +141,8 @@ TiposGranoRespuesta CpePortType::consultarTiposGrano()
 
 PorDestinoRespuesta CpePortType::consultarCPEPorDestino(const ConsultarCPEPorDestinoSolicitud &s)
 {
-    if (!s.fechaPartidaDesde.isValid() || !s.fechaPartidaHasta.isValid() ||
-        s.fechaPartidaDesde > s.fechaPartidaHasta || s.fechaPartidaDesde.daysTo(s.fechaPartidaHasta) > 3)
+    if (!s.fechaPartidaDesde.isValid() || !s.fechaPartidaHasta.isValid() || s.fechaPartidaDesde > s.fechaPartidaHasta ||
+        s.fechaPartidaDesde.daysTo(s.fechaPartidaHasta) > 3)
         throw Error(QStringLiteral("La consulta por destino admite un período de hasta 3 días."));
     return llamar<PorDestinoRespuesta>("consultarCPEPorDestino", &s);
 }

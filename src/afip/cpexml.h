@@ -193,8 +193,8 @@ class Lector
 };
 
 // The request body alone: `<ser:OpReq>` in the service's namespace, its content unqualified.
-template <class Sol> void escribirOperacion(QXmlStreamWriter &w, const QString &elemento, const Auth *auth,
-                                            const Sol *solicitud)
+template <class Sol>
+void escribirOperacion(QXmlStreamWriter &w, const QString &elemento, const Auth *auth, const Sol *solicitud)
 {
     w.writeStartElement(QStringLiteral("ser:") + elemento);
     w.writeAttribute(QStringLiteral("xmlns:ser"), kNamespaceCPE);

@@ -106,7 +106,8 @@ AdicionalesTitular TitularesStore::adicionales(qint64 titularId)
     const Rows r = db_.query(
         QStringLiteral("SELECT TitularDomicilioReal, TitularDomicilioRealLocalidadID, TitularDomicilioLegal, "
                        "TitularDomicilioLegalLocalidadID, TitularTelefono, TitularImagenFirma, TitularDDJJImagenFirma, "
-                       "TitularDDJJAclaracion, TitularDDJJDNI, TitularCOTARBAClave FROM Titulares WHERE TitularID=?"),
+                       "TitularDDJJAclaracion, TitularDDJJDNI, TitularCOTARBAClave, TitularCPESucursal FROM Titulares "
+                       "WHERE TitularID=?"),
         {titularId});
     AdicionalesTitular a;
     if (r.isEmpty())
@@ -122,6 +123,7 @@ AdicionalesTitular TitularesStore::adicionales(qint64 titularId)
     a.ddjjAclaracion = v.value(7).toString();
     a.ddjjDNI = v.value(8).toString();
     a.cotClave = v.value(9).toString();
+    a.cpeSucursal = v.value(10).isNull() ? 1 : v.value(10).toInt();
     return a;
 }
 
@@ -140,6 +142,7 @@ void TitularesStore::guardarAdicionales(qint64 titularId, const AdicionalesTitul
     set("TitularDDJJAclaracion", textoONulo(a.ddjjAclaracion));
     set("TitularDDJJDNI", textoONulo(a.ddjjDNI));
     set("TitularCOTARBAClave", a.cotClave.trimmed());
+    set("TitularCPESucursal", a.cpeSucursal);
     if (a.localidadLegal.isValid() && !a.localidadLegal.isNull())
         set("TitularDomicilioLegalLocalidadID", a.localidadLegal);
     set("TitularTelefono", a.telefono.trimmed());

@@ -38,6 +38,7 @@ struct AdicionalesTitular {
     QString ddjjAclaracion;     // stored as NULL when empty
     QString ddjjDNI;            // stored as NULL when empty
     QString cotClave;           // TitularCOTARBAClave
+    int cpeSucursal = 1;        // TitularCPESucursal: branch number of the holder's CPEs
 };
 
 class TitularesStore

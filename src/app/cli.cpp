@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "afip/afipcli.h"
+#include "afip/cpecli.h"
 #include "afip/titularcli.h"
 #include "app/appcontext.h"
 #include "app/respaldocli.h"
@@ -74,6 +75,13 @@ const char *const kUso[] = {
     "ARCHIVO.xlsx",
     "tolvex afip ticket --titular CUIT [--servicio wsctg]",
     "tolvex ctg dummy",
+    "tolvex cpe ultimo --titular CUIT [--sucursal N]",
+    "tolvex cpe autorizar --titular CUIT --desde-cp NUMERO [--sucursal N] [--partida \"dd/mm/aaaa hh:mm\"] "
+    "[--pagador-flete CUIT] [--si] [--pdf ARCHIVO.pdf]",
+    "tolvex cpe consultar --titular CUIT (--ctg N | --numero SSSSS-NNNNNNNN) [--pdf ARCHIVO.pdf]",
+    "tolvex cpe anular|arribo|descargado --titular CUIT SSSSS-NNNNNNNN [--si]",
+    "tolvex cpe confirmar --titular CUIT SSSSS-NNNNNNNN --bruto KG --tara KG [--si]",
+    "tolvex cpe listar --titular CUIT [--estado AC]",
 };
 
 void imprimirUso(std::FILE *out)
@@ -138,6 +146,10 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("ctg")) {
         AppContext ctx = contexto();
         return comandoCtg(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("cpe")) {
+        AppContext ctx = contexto();
+        return comandoCpe(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("importar")) {
         AppContext ctx = contexto();

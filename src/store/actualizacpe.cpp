@@ -33,9 +33,16 @@ void columna(Db &db, const char *tabla, const char *nombre, const char *tipo)
 
 void ActualizaBaseCPE(Db &db)
 {
-    if (db.tableExists(QStringLiteral("CPEEventos")) && db.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularCPESucursal")) &&
-        db.hasColumn(QStringLiteral("Procedencias"), QStringLiteral("ProcedenciaPlanta")) &&
-        db.hasColumn(QStringLiteral("LugaresDestino"), QStringLiteral("LugarDestinoPlanta")))
+    // One read when everything is in place (every start of the program).
+    const Rows hecho = db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND name IN "
+                                               "('CPE','CPEEventos','Titulares','Procedencias','LugaresDestino')"));
+    QString definiciones;
+    for (const QVariantList &r : hecho.rows)
+        definiciones += QLatin1Char(' ') + r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString();
+    bool completo = true;
+    for (const char *n : {" CPE ", " CPEEventos ", "TitularCPESucursal", "ProcedenciaPlanta", "LugarDestinoPlanta"})
+        completo = completo && definiciones.contains(QLatin1String(n));
+    if (completo)
         return;
     Transaction t(db);
     if (!db.tableExists(QStringLiteral("CPE")))
@@ -57,7 +64,8 @@ void ActualizaBaseCPE(Db &db)
               "CPEEventoID COUNTER PRIMARY KEY, CPEEventoCPEID LONG, CPEEventoFecha DATE, "
               "CPEEventoOperacion TEXT(50), CPEEventoEstadoAnterior TEXT(2), CPEEventoEstado TEXT(2), "
               "CPEEventoTexto MEMO");
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ixCPETitular ON CPE (CPETitularID, CPESucursal, CPENroOrden)"));
+        db.exec(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ixCPETitular ON CPE (CPETitularID, CPESucursal, CPENroOrden)"));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ixCPEEventos ON CPEEventos (CPEEventoCPEID)"));
     }
     columna(db, "Titulares", "TitularCPESucursal", "LONG");

@@ -42,11 +42,15 @@ const QMap<QString, QList<Campo>> &esquema()
           {"destinatario", 1, 1, "destinatario"},
           {"transporte", 1, 1, "transporte"},
           {"observaciones", 0, 1, ""}}},
-        {"cabecera", {{"tipoCP", 1, 1, ""}, {"cuitSolicitante", 1, 1, ""}, {"sucursal", 1, 1, ""}, {"nroOrden", 1, 1, ""}}},
+        {"cabecera",
+         {{"tipoCP", 1, 1, ""}, {"cuitSolicitante", 1, 1, ""}, {"sucursal", 1, 1, ""}, {"nroOrden", 1, 1, ""}}},
         {"origen", {{"operador", 0, 1, "operador"}, {"productor", 0, 1, "productor"}}},
         {"operador", {{"codProvincia", 1, 1, ""}, {"codLocalidad", 1, 1, ""}, {"planta", 1, 1, ""}}},
         {"productor",
-         {{"codProvincia", 1, 1, ""}, {"codLocalidad", 1, 1, ""}, {"nroRenspa", 0, 1, ""}, {"coordenadasGPS", 0, 1, ""}}},
+         {{"codProvincia", 1, 1, ""},
+          {"codLocalidad", 1, 1, ""},
+          {"nroRenspa", 0, 1, ""},
+          {"coordenadasGPS", 0, 1, ""}}},
         {"retiro", {{"cuitRemitenteComercialProductor", 1, 1, ""}}},
         {"intervinientes",
          {{"cuitRemitenteComercialVentaPrimaria", 0, 1, ""},
@@ -58,7 +62,11 @@ const QMap<QString, QList<Campo>> &esquema()
           {"cuitRepresentanteEntregador", 0, 1, ""},
           {"cuitRepresentanteRecibidor", 0, 1, ""}}},
         {"datosCarga",
-         {{"codGrano", 1, 1, ""}, {"cosecha", 1, 1, ""}, {"semilla", 0, 1, ""}, {"pesoBruto", 1, 1, ""}, {"pesoTara", 1, 1, ""}}},
+         {{"codGrano", 1, 1, ""},
+          {"cosecha", 1, 1, ""},
+          {"semilla", 0, 1, ""},
+          {"pesoBruto", 1, 1, ""},
+          {"pesoTara", 1, 1, ""}}},
         {"destino",
          {{"cuit", 1, 1, ""},
           {"esDestinoCampo", 1, 1, ""},
@@ -151,7 +159,8 @@ const QByteArray kFin = "<errores/><metadata><servidor>vivaldi</servidor><fechaH
 
 QByteArray errores(const QString &codigo, const QString &descripcion)
 {
-    return "<errores><error>" + el("codigo", codigo.toUtf8()) + el("descripcion", descripcion.toHtmlEscaped().toUtf8()) +
+    return "<errores><error>" + el("codigo", codigo.toUtf8()) +
+           el("descripcion", descripcion.toHtmlEscaped().toUtf8()) +
            "</error></errores><metadata><servidor>vivaldi</servidor><fechaHora>2021-11-28T23:14:28</fechaHora>"
            "</metadata>";
 }
@@ -255,10 +264,11 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
         return x + "</cabecera>";
     };
     const auto detalle = [&](const Cpe &c) {
-        QByteArray d = cabecera(c) + "<origen><cuit>20123456786</cuit><codProvincia>12</codProvincia>"
-                                     "<codLocalidad>14310</codLocalidad></origen>"
-                                     "<correspondeRetiroProductor>false</correspondeRetiroProductor><retiroProductor/>"
-                                     "<datosCarga><codGrano>23</codGrano>" +
+        QByteArray d = cabecera(c) +
+                       "<origen><cuit>20123456786</cuit><codProvincia>12</codProvincia>"
+                       "<codLocalidad>14310</codLocalidad></origen>"
+                       "<correspondeRetiroProductor>false</correspondeRetiroProductor><retiroProductor/>"
+                       "<datosCarga><codGrano>23</codGrano>" +
                        el("pesoBruto", c.bruto) + el("pesoTara", c.tara) + "<cosecha>2526</cosecha>";
         if (c.brutoDescarga)
             d += el("pesoBrutoDescarga", c.brutoDescarga) + el("pesoTaraDescarga", c.taraDescarga);
@@ -277,8 +287,7 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
     };
 
     if (elemento == QLatin1String("ConsultarUltNroOrdenReq"))
-        return {200, xml,
-                respuestaCPE(op, el("nroOrden", ultimo.value(texto(sol, u"sucursal").toInt())) + kFin)};
+        return {200, xml, respuestaCPE(op, el("nroOrden", ultimo.value(texto(sol, u"sucursal").toInt())) + kFin)};
     if (elemento == QLatin1String("ConsultarProvinciasReq"))
         return {200, xml,
                 respuestaCPE(op, "<provincia><codigo>1</codigo><descripcion>BUENOS AIRES</descripcion></provincia>"
@@ -368,7 +377,7 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
                                                  .arg(it->estado, QLatin1String(k.hacia))))};
         it->estado = QLatin1String(k.hacia);
         it->inicioEstado = ahora;
-        it->vencimiento = it->estado == QLatin1String("CF") ? ahora.addDays(3)
+        it->vencimiento = it->estado == QLatin1String("CF")   ? ahora.addDays(3)
                           : it->estado == QLatin1String("CO") ? ahora.addDays(5)
                                                               : QDateTime();
         if (it->estado == QLatin1String("CN")) {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -100,6 +101,8 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
     edtCOTARBAClave_->setEchoMode(QLineEdit::Password);
     chkMostrar_ = new QCheckBox(QStringLiteral("mostrar"), this);
     chkMostrar_->setObjectName(QStringLiteral("chkMostrar"));
+    edtCPESucursal_ = control<QSpinBox>(this, "edtCPESucursal");
+    edtCPESucursal_->setRange(0, 99999);
     auto *butAceptar = boton(this, "butAceptar", QStringLiteral("Aceptar"));
     butAceptar->setDefault(true);
     auto *butCancelar = boton(this, "butCancelar", QStringLiteral("Cancelar"));
@@ -143,6 +146,10 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
     lcc->addWidget(chkMostrar_);
     lc->addRow(QStringLiteral("Clave"), lcc);
 
+    auto *cpe = new QGroupBox(QStringLiteral("Carta de Porte Electrónica"), this);
+    auto *lcpe = new QFormLayout(cpe);
+    lcpe->addRow(QStringLiteral("Sucursal"), edtCPESucursal_);
+
     auto *botones = new QHBoxLayout;
     botones->addStretch(1);
     botones->addWidget(butAceptar);
@@ -152,6 +159,7 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
     lay->addWidget(remitente);
     lay->addWidget(ddjj);
     lay->addWidget(cot);
+    lay->addWidget(cpe);
     lay->addLayout(botones);
 
     connect(butAceptar, &QPushButton::clicked, this, &QDialog::accept);
@@ -186,6 +194,7 @@ void TFEditarAdicionalesTitulares::setDatos(const QString &nombre, const QString
     edtDDJJAclaracion_->setText(a.ddjjAclaracion);
     edtDDJJDNI_->setText(a.ddjjDNI);
     edtCOTARBAClave_->setText(a.cotClave);
+    edtCPESucursal_->setValue(a.cpeSucursal);
     ponerLocalidad(cmbProvinciaR_, cmbLocalidadR_, a.localidadReal);
     ponerLocalidad(cmbProvinciaL_, cmbLocalidadL_, a.localidadLegal);
     // An image that cannot be read as JPEG stays empty.
@@ -221,6 +230,7 @@ AdicionalesTitular TFEditarAdicionalesTitulares::datos() const
     a.ddjjAclaracion = edtDDJJAclaracion_->text();
     a.ddjjDNI = edtDDJJDNI_->text();
     a.cotClave = edtCOTARBAClave_->text();
+    a.cpeSucursal = edtCPESucursal_->value();
     return a;
 }
 

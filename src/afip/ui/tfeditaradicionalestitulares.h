@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 namespace tolvex
 {
@@ -48,6 +49,7 @@ class TFEditarAdicionalesTitulares : public QDialog
     QLabel *lblRazonSocial_, *lblCUIT_, *imgFirma_, *imgDDJJFirma_;
     QLineEdit *edtDomicilioReal_, *edtDomicilioLegal_, *edtTelefono_, *edtDDJJAclaracion_, *edtDDJJDNI_,
         *edtCOTARBAClave_;
+    QSpinBox *edtCPESucursal_ = nullptr;
     LookupCombo *cmbProvinciaR_, *cmbLocalidadR_, *cmbProvinciaL_, *cmbLocalidadL_;
     QCheckBox *chkMostrar_;
     QByteArray firma_, ddjjFirma_;

@@ -1,0 +1,263 @@
+// "tolvex cpe": the electronic waybill verbs run as the real program against a local server
+// playing WSAA and WSCPE, on a data folder with a stored paper-form waybill.
+#include "store/db.h"
+#include "support/firmaprueba.h"
+#include "support/testenv.h"
+#include "support/wscpeprueba.h"
+#include "version.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tolvex;
+using namespace tolvex::test;
+
+namespace
+{
+
+struct Salida {
+    int codigo = -1;
+    QString out, err;
+};
+
+qint64 insertar(Db &db, const QString &sql, const Params &p)
+{
+    db.exec(sql, p);
+    return db.lastInsertId();
+}
+
+} // namespace
+
+class TestCPECLI : public QObject
+{
+    Q_OBJECT
+
+    FirmaPrueba firma;
+    WscpePrueba agencia;
+    std::unique_ptr<TestEnv> env;
+
+    Salida tolvex(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("TOLVEX_DATA_DIR"), env->dataDir());
+        p.setProcessEnvironment(e);
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        p.start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"), QStringList{QStringLiteral("cpe")} + args);
+        if (p.waitForStarted())
+            loop.exec();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    int filas(const char *tabla)
+    {
+        return env->db().scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(tabla)).toInt();
+    }
+
+    // A holder with its signature and the stored waybill 000112345678 made from the tables: a
+    // field origin, a plant destination, intermediary and broker, truck and trailer.
+    void cargarDatos(bool conChofer = true)
+    {
+        Db &db = env->db();
+        const qint64 t = addTitular(db, QStringLiteral("Agro Uno SA"), QStringLiteral("20-12345678-6"));
+        db.exec(QStringLiteral("UPDATE Titulares SET TitularFirmaDigital=? WHERE TitularID=?"), {firma.texto, t});
+        const Rows loc = db.query(QStringLiteral("SELECT LocalidadID, LocalidadAFIPID, LocalidadProvinciaID FROM "
+                                                 "Localidades WHERE LocalidadAFIPID > 0 ORDER BY LocalidadID LIMIT 1"));
+        QVERIFY(!loc.isEmpty());
+        const qint64 localidad = loc.rows[0][0].toLongLong();
+        const qint64 proc = insertar(
+            db, QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID) VALUES (?,?)"),
+            {QStringLiteral("Campo La Loma"), localidad});
+        const qint64 lugar = insertar(db,
+                                      QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, "
+                                                     "LugarDestinoLocalidadID, LugarDestinoPlanta) VALUES (?,?,?)"),
+                                      {QStringLiteral("Terminal Sur"), localidad, 1938});
+        const auto parte = [&](const char *tabla, const char *nombre, const char *cuitCol, const QString &cuit) {
+            return insertar(db,
+                            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?,?)")
+                                .arg(QLatin1String(tabla), QLatin1String(nombre), QLatin1String(cuitCol)),
+                            {QStringLiteral("X"), cuit});
+        };
+        const qint64 inter = parte("Intermediarios", "IntermediarioNombre", "IntermediarioCUIT", "27-00000001-4");
+        const qint64 corr = parte("Corredores", "CorredorNombre", "CorredorCUIT", "20-40000000-0");
+        const qint64 dest = parte("Destinos", "DestinoNombre", "DestinoCUIT", "30-50000000-3");
+        const qint64 desti = parte("Destinatarios", "DestinatarioNombre", "DestinatarioCUIT", "30-71111111-1");
+        const qint64 trans = parte("Transportistas", "TransportistaNombre", "TransportistaCUIT", "20-12037291-3");
+        const qint64 chofer = parte("Choferes", "ChoferNombre", "ChoferCUIT", "20-33333333-4");
+        const qint64 grano =
+            db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoAFIPID=23 LIMIT 1")).toLongLong();
+        db.exec(QStringLiteral(
+                    "INSERT INTO CP (CPNumero, CPTitularID, CPCosecha, CPGranoID, CPProcedenciaID, CPLugarDestinoID, "
+                    "CPBruto, CPTara, CPKm, CPCamionID, CPAcopladoID, CPIntermediarioID, CPRemitenteID, CPCorredorID, "
+                    "CPDestinatarioID, CPDestinoID, CPTransportistaID, CPChoferID, CPTarifa, CPObservaciones) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,-1,?,?,?,?,?,0,?)"),
+                {QStringLiteral("000112345678"), t, QStringLiteral("2025/2026"), grano, proc, lugar, 30000, 12000, 120,
+                 QStringLiteral("AB123CD"), QStringLiteral("AC 456 EF"), inter, corr, desti, dest, trans,
+                 conChofer ? chofer : -1, QStringLiteral("Sin novedad")});
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(firma.ok(), qPrintable(firma.error));
+        QVERIFY(agencia.listen());
+    }
+    void init()
+    {
+        agencia.apuntar();
+        env = std::make_unique<TestEnv>();
+        QVERIFY(env->open());
+        agencia.cpes.clear();
+        agencia.ultimo.clear();
+        agencia.operaciones.clear();
+        agencia.cuerpos.clear();
+    }
+    void cleanup() { env.reset(); }
+
+    void argumentos_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("sin verbo") << QStringList{};
+        QTest::newRow("verbo desconocido") << QStringList{"emitir", "--titular", "20-12345678-6"};
+        QTest::newRow("sin titular") << QStringList{"ultimo"};
+        QTest::newRow("autorizar sin carta") << QStringList{"autorizar", "--titular", "20123456786"};
+        QTest::newRow("partida mal") << QStringList{"autorizar", "--titular", "20123456786", "--desde-cp",
+                                                    "1",         "--partida", "mañana"};
+        QTest::newRow("consultar con los dos")
+            << QStringList{"consultar", "--titular", "20123456786", "--ctg", "1", "--numero", "00001-00000001"};
+        QTest::newRow("anular sin número") << QStringList{"anular", "--titular", "20123456786", "--si"};
+        QTest::newRow("número mal") << QStringList{"arribo", "--titular", "20123456786", "1-0"};
+        QTest::newRow("confirmar sin kilos") << QStringList{"confirmar", "--titular", "20123456786", "00001-00000001"};
+        QTest::newRow("sucursal mal") << QStringList{"ultimo", "--titular", "20123456786", "--sucursal", "100000"};
+        QTest::newRow("CUIT mal") << QStringList{"ultimo", "--titular", "20-12345678-0"};
+    }
+    void argumentos()
+    {
+        QFETCH(QStringList, args);
+        const Salida s = tolvex(args);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY(agencia.operaciones.isEmpty());
+        if (!args.contains(QStringLiteral("20-12345678-0")))
+            QVERIFY2(s.err.contains(QStringLiteral("Uso: tolvex cpe ultimo --titular CUIT")), qPrintable(s.err));
+    }
+
+    // From a stored paper-form waybill to a confirmed CPE, with the outputs a script reads.
+    void circuito()
+    {
+        cargarDatos();
+        agencia.ultimo[1] = 52;
+        Salida s = tolvex({"ultimo", "--titular", "20-12345678-6"});
+        QCOMPARE(s.codigo, 0);
+        QCOMPARE(s.out, QStringLiteral("Sucursal: 1\nÚltimo número de orden: 52\nPróximo número: 00001-00000053\n"));
+
+        // Asked and not confirmed: nothing sent.
+        s = tolvex(
+            {"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--partida", "15/03/2026 07:30"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("¿Confirma la emisión de la Carta de Porte Electrónica 00001-00000053 "
+                                               "con los datos de la carta de porte 000112345678? No")),
+                 qPrintable(s.err));
+        QVERIFY(!agencia.operaciones.contains(QStringLiteral("AutorizarCPEAutomotorReq")));
+
+        const QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cpe.pdf"));
+        s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--partida",
+                    "15/03/2026 07:30", "--si", "--pdf", pdf});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(s.out.startsWith(QStringLiteral("Número: 00001-00000053\nCTG: 10100006840\nEstado: AC (Activa)\n")),
+                 qPrintable(s.out));
+        QVERIFY(s.out.contains(QStringLiteral("Vencimiento: 15/03/2026 19:30:00\n")));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), agencia.pdf);
+
+        // The paper form's values in the request: field origin, plant destination, interveners,
+        // the holder as freight payer, both plates.
+        const QString pedido = QString::fromUtf8(agencia.ultimo_pedido(QStringLiteral("AutorizarCPEAutomotorReq")));
+        for (const char *parte :
+             {"<productor><codProvincia>", "<esSolicitanteCampo>true</esSolicitanteCampo>",
+              "<intervinientes><cuitRemitenteComercialVentaPrimaria>27000000014</cuitRemitenteComercialVentaPrimaria>"
+              "<cuitCorredorVentaPrimaria>20400000000</cuitCorredorVentaPrimaria></intervinientes>",
+              "<datosCarga><codGrano>23</codGrano><cosecha>2526</cosecha><pesoBruto>30000</pesoBruto><pesoTara>12000"
+              "</pesoTara></datosCarga>",
+              "<destino><cuit>30500000003</cuit><esDestinoCampo>false</esDestinoCampo>", "<planta>1938</planta>",
+              "<destinatario><cuit>30711111111</cuit></destinatario>",
+              "<dominio>AB123CD</dominio><dominio>AC456EF</dominio><fechaHoraPartida>2026-03-15T07:30:00"
+              "</fechaHoraPartida><kmRecorrer>120</kmRecorrer><cuitChofer>20333333334</cuitChofer>"
+              "<cuitPagadorFlete>20123456786</cuitPagadorFlete>",
+              "<observaciones>Sin novedad</observaciones>"})
+            QVERIFY2(pedido.contains(QLatin1String(parte)), parte);
+        QCOMPARE(env->db().scalar(QStringLiteral("SELECT CPECPID FROM CPE")).toLongLong(),
+                 env->db().scalar(QStringLiteral("SELECT CPID FROM CP")).toLongLong());
+
+        s = tolvex({"consultar", "--titular", "20123456786", "--numero", "00001-00000053"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.startsWith(QStringLiteral("Número: 00001-00000053\nCTG: 10100006840\n")));
+
+        s = tolvex({"descargado", "--titular", "20123456786", "00001-00000053", "--si"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.contains(QStringLiteral("Estado: DD (Descargada en destino)")));
+        s = tolvex(
+            {"confirmar", "--titular", "20123456786", "00001-00000053", "--bruto", "29950", "--tara", "11990", "--si"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.contains(QStringLiteral("Estado: CN (Confirmada)")));
+        // A change the state does not allow: the agency's words, exit 1.
+        s = tolvex({"anular", "--titular", "20123456786", "00001-00000053", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(
+            s.err.contains(QStringLiteral("2034: La transición desde el estado CN hacia el estado AN es inválida")),
+            qPrintable(s.err));
+
+        s = tolvex({"listar", "--titular", "20123456786"});
+        QCOMPARE(s.codigo, 0);
+        const QStringList lineas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 2);
+        QCOMPARE(lineas[0], QStringLiteral("Número\tCTG\tEstado\tEmisión\tVencimiento\tPartida"));
+        QVERIFY(lineas[1].startsWith(QStringLiteral("00001-00000053\t10100006840\tCN\t")));
+        QVERIFY(lineas[1].endsWith(QStringLiteral("\t15/03/2026 07:30:00")));
+        s = tolvex({"listar", "--titular", "20123456786", "--estado", "AC"});
+        QCOMPARE(s.out.count(QLatin1Char('\n')), 1);
+    }
+
+    // Missing values listed before anything is sent; the agency's refusal; a freight payer given.
+    void rechazos()
+    {
+        cargarDatos(false);
+        Salida s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Faltan datos para emitir la Carta de Porte Electrónica:\r\n- CUIT del "
+                                               "chofer")),
+                 qPrintable(s.err));
+        QVERIFY(agencia.operaciones.isEmpty());
+
+        env->db().exec(QStringLiteral("UPDATE CP SET CPChoferID=(SELECT max(ChoferID) FROM Choferes)"));
+        agencia.errorCodigo = QStringLiteral("2002");
+        agencia.errorDescripcion =
+            QStringLiteral("No es posible guardar la solicitud si posee cartas de porte vencidas.");
+        s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--pagador-flete",
+                    "30-70000000-8", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("La AFIP rechazó el pedido:\r\n2002: No es posible guardar la solicitud "
+                                               "si posee cartas de porte vencidas.")),
+                 qPrintable(s.err));
+        QVERIFY(agencia.ultimo_pedido(QStringLiteral("AutorizarCPEAutomotorReq"))
+                    .contains("<cuitPagadorFlete>30700000008</cuitPagadorFlete>"));
+        QCOMPARE(filas("CPE"), 0);
+
+        s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "999", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(
+            s.err.contains(QStringLiteral("No hay una carta de porte emitida con el número 999 para ese titular.")),
+            qPrintable(s.err));
+        s = tolvex({"listar", "--titular", "30-70000000-8"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY(s.err.contains(QStringLiteral("No hay titulares registrados para ese CUIT.")));
+    }
+};
+
+QTEST_MAIN(TestCPECLI)
+#include "test_cpe_cli.moc"
