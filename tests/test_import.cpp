@@ -176,6 +176,18 @@ class TestImport : public QObject
         QTest::newRow("RENSPA pasada la línea 39")
             << gen << con([](BlankPdf &p) { p.renspaLine = 40; }) << ok << Icon::Information << 2 << ""
             << "123456";
+        // The 39th line is the last one read (0-based 38), the 40th is not.
+        QTest::newRow("RENSPA en la línea 39") << gen << con([](BlankPdf &p) { p.renspaLine = 38; }) << ok
+                                               << Icon::Information << 2 << r201707 << "123456";
+        QTest::newRow("RENSPA en la línea 40")
+            << gen << con([](BlankPdf &p) { p.renspaLine = 39; }) << ok << Icon::Information << 2 << ""
+            << "123456";
+        QTest::newRow("CUIT en la línea 39")
+            << gen << con([](BlankPdf &p) { p.cuitLine = 38; }) << ok << Icon::Information << 2 << r201707 << "123456";
+        // Seven digits after the word: the establishment is the first six.
+        QTest::newRow("establecimiento de siete cifras")
+            << gen << con([](BlankPdf &p) { p.establecimiento = QStringLiteral("1234567"); }) << ok << Icon::Information
+            << 2 << r201707 << "123456";
         QTest::newRow("establecimiento seguido de letras")
             << gen << con([](BlankPdf &p) { p.establecimiento = QStringLiteral("1234AB"); }) << ok << Icon::Information
             << 2 << r201707 << "0";
@@ -202,6 +214,9 @@ class TestImport : public QObject
         QTest::newRow("CUIT pasada la línea 39")
             << gen << con([](BlankPdf &p) { p.cuitLine = 42; }) << sinTitular << Icon::Warning << 0 << ""
             << "";
+        QTest::newRow("CUIT en la línea 40")
+            << gen << con([](BlankPdf &p) { p.cuitLine = 39; }) << sinTitular << Icon::Warning << 0 << ""
+            << "";
         QTest::newRow("CUIT desconocido")
             << gen << con([](BlankPdf &p) { p.cuit = kCuitDesconocido; }) << sinTitular << Icon::Warning << 0 << ""
             << "";
@@ -221,6 +236,12 @@ class TestImport : public QObject
             << gen << con([](BlankPdf &p) { p.waybills = 3, p.paginaSinCodigos = 5; })
             << QStringList{kFallo.arg(QStringLiteral("%1"),
                                       QStringLiteral("no se pudo leer el código de barras del número de la página 5"))}
+            << Icon::Error << 0 << ""
+            << "";
+        QTest::newRow("página 9 sin código: nada de ese archivo")
+            << gen << con([](BlankPdf &p) { p.waybills = 3, p.paginaSinCodigos = 9; })
+            << QStringList{kFallo.arg(QStringLiteral("%1"),
+                                      QStringLiteral("no se pudo leer el código de barras del número de la página 9"))}
             << Icon::Error << 0 << ""
             << "";
         QTest::newRow("página 1 sin imágenes")
@@ -482,6 +503,30 @@ class TestImport : public QObject
         QCOMPARE(f.cuenta("ArchivosCP"), 2); // c.pdf stored; the duplicate a.pdf refused by default No
     }
 
+    // A file that fails past its first waybill takes its own file row with it, not the earlier file's.
+    void segundoArchivoFallaEnLaPagina5()
+    {
+        Fixture &f = *fx;
+        BlankPdf a, b;
+        a.waybills = b.waybills = 2;
+        b.ceeBase = QStringLiteral("7888888888");
+        b.primerNumero = 22345678;
+        b.paginaSinCodigos = 5;
+        const QStringList rutas{f.escribir(a, QStringLiteral("a.pdf")), f.escribir(b, QStringLiteral("b.pdf"))};
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar(rutas), ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.texts().last(),
+                 kFallo.arg(rutas[1], QStringLiteral("no se pudo leer el código de barras del número de la página 5")));
+        QCOMPARE(f.env.db().query(QStringLiteral("SELECT ArchivoCPNombre FROM ArchivosCP")).rows,
+                 QVector<QVariantList>({{QStringLiteral("a.pdf")}}));
+        QCOMPARE(f.env.db()
+                     .scalar(QStringLiteral("SELECT count(*) FROM CPxArchivo JOIN ArchivosCP ON "
+                                            "CPxArchivoArchivoCPID = ArchivoCPID WHERE ArchivoCPNombre = 'a.pdf'"))
+                     .toInt(),
+                 2);
+        QCOMPARE(f.cuenta("CPxArchivo"), 2);
+    }
+
     // Several files, all good: one question, every file stored, the closing message for a batch.
     void variosArchivosCompletos()
     {
@@ -558,11 +603,24 @@ class TestImport : public QObject
             << QStringList{QStringLiteral("Establecimiento 12    x")} << ""
             << ""
             << "12";
+        QTest::newRow("establecimiento de siete cifras: seis")
+            << QStringList{QStringLiteral("Establecimiento 1234567")} << ""
+            << ""
+            << "123456";
+        QTest::newRow("establecimiento seguido de una letra")
+            << QStringList{QStringLiteral("Establecimiento 123456X")} << ""
+            << ""
+            << "123456";
         QStringList largo(39, QStringLiteral("relleno"));
         largo << QStringLiteral("20123456786") << venc;
         QTest::newRow("nada después de la línea 39") << largo << ""
                                                      << ""
                                                      << "0";
+        QStringList justo(38, QStringLiteral("relleno"));
+        justo << venc << QStringLiteral("Establecimiento 004711") << QStringLiteral("20123456786");
+        QTest::newRow("la línea 39 se lee, la 40 no") << justo << ""
+                                                      << "30/06/2027"
+                                                      << "0";
     }
 
     void escanearTexto()

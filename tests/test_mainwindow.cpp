@@ -634,7 +634,10 @@ void TestMainWindow::proposedCampaign_data()
     QTest::addColumn<QDate>("hoy");
     QTest::addColumn<QString>("cosecha");
     QTest::newRow("January") << QDate(2026, 1, 1) << "2025/2026";
+    QTest::newRow("first of November") << QDate(2026, 11, 1) << "2025/2026";
     QTest::newRow("end of November") << QDate(2026, 11, 30) << "2025/2026";
+    QTest::newRow("mid-November, another year") << QDate(2031, 11, 15) << "2030/2031";
+    QTest::newRow("October") << QDate(2026, 10, 31) << "2025/2026";
     QTest::newRow("first of December") << QDate(2026, 12, 1) << "2026/2027";
     QTest::newRow("last day of the year") << QDate(2026, 12, 31) << "2026/2027";
 }
