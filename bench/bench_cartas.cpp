@@ -8,9 +8,9 @@
 #include "store/td.h"
 #include "tables/cartasdeporte.h"
 #include "tables/consultapaginada.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfcartasdeporte.h"
 #include "version.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

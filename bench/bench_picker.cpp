@@ -6,9 +6,9 @@
 #include "app/scriptedprompts.h"
 #include "store/td.h"
 #include "tables/consultareportes.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfreportes.h"
 #include "version.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

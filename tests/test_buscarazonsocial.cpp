@@ -1,7 +1,7 @@
 // The business-name lookup against a local HTTPS server signed by a test authority.
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
-#include "waybill/buscarazonsocial.h"
+#include "tables/buscarazonsocial.h"
 
 #include <QTcpServer>
 #include <QtTest>

@@ -8,10 +8,10 @@
 #include "tables/cartasdeporte.h"
 #include "tables/consultapaginada.h"
 #include "tables/exportarcartascli.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfcartasdeporte.h"
 #include "tables/ui/tffiltro.h"
 #include "tables/ui/tfvercp.h"
+#include "widgets/dbgrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

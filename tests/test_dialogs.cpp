@@ -4,12 +4,12 @@
 #include "support/entrada.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
-#include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tanglelabel.h"
-#include "waybill/ui/tfagregadireccion.h"
-#include "waybill/ui/tfagregaitem.h"
 #include "waybill/ui/tfhorassalida.h"
 #include "waybill/ui/tfturnostop.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/tfagregadireccion.h"
+#include "widgets/tfagregaitem.h"
 
 #include <QApplication>
 #include <QCheckBox>

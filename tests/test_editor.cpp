@@ -9,8 +9,8 @@
 #include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 #include "waybill/prepararcp.h"
-#include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "widgets/lookupcombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "support/testenv.h"
 #include "tables/exportarexcel.h"
 #include "tables/gridlayout.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QCheckBox>
 #include <QDir>

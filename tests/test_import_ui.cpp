@@ -3,7 +3,7 @@
 #include "app/ui/tfmain.h"
 #include "support/blankpdf.h"
 #include "support/testenv.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QComboBox>

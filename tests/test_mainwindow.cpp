@@ -9,7 +9,7 @@
 #include "app/ui/tftipocp.h"
 #include "support/testenv.h"
 #include "tables/gridlayout.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 // and the chosen waybill handed back; and the main window's way into the editor through it.
 #include "support/testenv.h"
 
+#include "app/ui/abrireditorcp.h"
 #include "app/ui/tfmain.h"
 #include "tables/consultareportes.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfreportes.h"
-#include "waybill/ui/abrireditorcp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

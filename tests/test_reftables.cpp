@@ -4,7 +4,6 @@
 #include "support/entrada.h"
 #include "support/testenv.h"
 #include "tables/tablareferencia.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfeditaradicionales.h"
 #include "tables/ui/tftablachoferes.h"
 #include "tables/ui/tftablacuit.h"
@@ -12,7 +11,8 @@
 #include "tables/ui/tftabladistancias.h"
 #include "tables/ui/tftablagranos.h"
 #include "tables/ui/tftablalugares.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/dbgrid.h"
+#include "widgets/lookupcombo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "afip/ui/tftablatitulares.h"
 #include "app/ui/tfsistema.h"
 #include "support/testenv.h"
-#include "tables/ui/dbgrid.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/dbgrid.h"
+#include "widgets/lookupcombo.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "cot/solicitudcot.h"
 #include "store/db.h"
 #include "store/td.h"
-#include "waybill/reimpresioncp.h"
+#include "tables/consultareportes.h"
 
 #include <QFile>
 #include <cstdio>

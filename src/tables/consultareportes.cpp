@@ -203,4 +203,11 @@ QStringList valoresFiltroReportes(Db &db, const QString &lista)
     return out;
 }
 
+qint64 buscarCPPorNumero(Db &db, const QString &numero)
+{
+    const QVariant id = db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPNumero=? ORDER BY CPID DESC LIMIT 1"),
+                                  {numero.trimmed()});
+    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
+}
+
 } // namespace tolvex

@@ -34,4 +34,7 @@ QString tituloColumnaReportes(const QString &field);
 // The values of the filter lists, each without the leading "[Todos]".
 QStringList valoresFiltroReportes(Db &db, const QString &lista); // "cmbTitular", "cmbGrano", ...
 
+// The newest stored waybill with that number, -1 when there is none.
+qint64 buscarCPPorNumero(Db &db, const QString &numero);
+
 } // namespace tolvex

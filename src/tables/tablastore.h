@@ -2,8 +2,8 @@
 // Statements of the reference-table windows, one implementation for every table of the selector:
 // the table and column names come from its TablaReferencia, every value is a bound parameter.
 #include "store/db.h"
+#include "tables/datosdialogos.h"
 #include "tables/tablareferencia.h"
-#include "waybill/datosdialogos.h"
 
 namespace tolvex
 {

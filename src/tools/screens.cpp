@@ -13,8 +13,8 @@
 #include "app/ui/tfnuevotitular.h"
 #include "app/ui/tftipocp.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>

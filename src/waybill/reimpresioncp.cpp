@@ -24,13 +24,6 @@ QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString();
 
 } // namespace
 
-qint64 buscarCPPorNumero(Db &db, const QString &numero)
-{
-    const QVariant id = db.scalar(QStringLiteral("SELECT CPID FROM CP WHERE CPNumero=? ORDER BY CPID DESC LIMIT 1"),
-                                  {numero.trimmed()});
-    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
-}
-
 CPCargada cargarCPGuardada(Db &db, qint64 cpid)
 {
     CPCargada c;

@@ -2,6 +2,7 @@
 // Reprinting a stored waybill without the editor: its values are loaded from the stored row the
 // way a correction loads them, then the copies are rendered as issuing renders them. Nothing is
 // written to the database.
+#include "tables/consultareportes.h" // buscarCPPorNumero
 #include "waybill/valorescp.h"
 
 #include <QString>
@@ -28,9 +29,6 @@ struct CPCargada {
 // fumigant-declaration options ticked when the holder has them. As in a correction, neither
 // quality option is selected.
 CPCargada cargarCPGuardada(Db &db, qint64 cpid);
-
-// The newest stored waybill with that number, -1 when there is none.
-qint64 buscarCPPorNumero(Db &db, const QString &numero);
 
 // "tolvex imprimir NUMERO [--hojas-separadas] [--salida ARCHIVO.pdf] [--ddjj ...] [--cupo ...]": 0 when the files were
 // written; otherwise the message went to ctx.prompts and the result is non-zero.

@@ -5,7 +5,7 @@
 #include "app/ui/aspecto.h"
 #include "store/td.h"
 #include "tables/localidades.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "app/ui/aspecto.h"
 #include "app/ui/errorreport.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -7,8 +7,9 @@
 #include "app/ui/tfnuevotitular.h"
 #include "app/verificacuit.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
+#include "widgets/dbgrid.h"
+#include "widgets/fillcombo.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -305,16 +306,7 @@ void TFMain::LeerTRA()
 
 void TFMain::CargaCombo(QComboBox *cmb, Db &db, const QString &sNombre, const QString &sql, const Params &params)
 {
-    const Rows r = db.query(sql, params);
-    const int c = r.column(sNombre);
-    const QSignalBlocker block(cmb);
-    cmb->clear();
-    cmb->addItem(QString(), QVariant());
-    for (const QVariantList &row : r.rows)
-        cmb->addItem(c >= 0 ? row.value(c).toString() : QString(), row.value(0));
-    if (sNombre != QLatin1String("GranoNombre"))
-        cmb->addItem(QStringLiteral("[Agregar...]"), QVariant(qlonglong(-1)));
-    cmb->setCurrentIndex(0);
+    fillCombo(cmb, db, sNombre, sql, params);
 }
 
 QString TFMain::GetMyDocuments()

@@ -1,11 +1,11 @@
 #include "app/manual.h"
+#include "app/ui/abrireditorcp.h"
+#include "app/ui/importarcpventana.h"
 #include "app/ui/tfmain.h"
 #include "app/ui/tfsistema.h"
 #include "cot/ui/abrircot.h"
-#include "import/ui/importarcpventana.h"
 #include "tables/ui/tfcartasdeporte.h"
 #include "tables/ui/tfvercp.h"
-#include "waybill/ui/abrireditorcp.h"
 
 // Each window of the program that the main window opens is connected here, one assignment per
 // window, when that window exists. Buttons of windows not connected stay disabled.

@@ -3,7 +3,7 @@
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -6,9 +6,9 @@
 #include "store/td.h"
 #include "tables/campana.h"
 #include "tables/consultapaginada.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
 #include "tables/ui/tffiltro.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "app/prompts.h"
 #include "store/td.h"
 #include "tables/localidades.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

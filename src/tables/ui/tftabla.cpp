@@ -4,7 +4,7 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/ui/errorreport.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "tables/ui/tftablachoferes.h"
 
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 namespace tolvex
 {

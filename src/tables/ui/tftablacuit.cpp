@@ -4,8 +4,8 @@
 #include "app/prompts.h"
 #include "app/verificacuit.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "waybill/ui/tfagregaitem.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tfagregaitem.h"
 
 namespace tolvex
 {

@@ -1,9 +1,9 @@
 #pragma once
 // Parties identified by name and CUIT (intermediaries, senders, brokers, ...). The drivers, the
 // parties with address and the name-only lists are the same window with other options.
+#include "tables/datosdialogos.h"
 #include "tables/tablastore.h"
 #include "tables/ui/tftabla.h"
-#include "waybill/datosdialogos.h"
 
 namespace tolvex
 {

@@ -1,7 +1,7 @@
 #include "tables/ui/tftablacuitadicionales.h"
 
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfeditaradicionales.h"
+#include "widgets/dbgrid.h"
 
 #include <QPushButton>
 

@@ -3,9 +3,9 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
 #include "tables/ui/tfagregadistancia.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/dbgrid.h"
+#include "widgets/lookupcombo.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "tables/ui/tftablagranos.h"
 
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QPushButton>
 #include <QStyledItemDelegate>

@@ -3,8 +3,8 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "waybill/ui/tfagregadireccion.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tfagregadireccion.h"
 
 namespace tolvex
 {

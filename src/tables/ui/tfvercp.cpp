@@ -4,9 +4,9 @@
 #include "app/prompts.h"
 #include "app/ui/errorreport.h"
 #include "store/td.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
 #include "tables/vercp.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,14 +3,14 @@
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
-#include "app/ui/tfmain.h"
 #include "app/verificacuit.h"
 #include "store/td.h"
 #include "tables/ui/tfreportes.h"
-#include "waybill/ui/lookupcombo.h"
 #include "waybill/ui/tanglelabel.h"
-#include "waybill/ui/tfagregadireccion.h"
-#include "waybill/ui/tfagregaitem.h"
+#include "widgets/fillcombo.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/tfagregadireccion.h"
+#include "widgets/tfagregaitem.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -614,7 +614,7 @@ void TFNuevaCPNueva::showEvent(QShowEvent *e)
 
 void TFNuevaCPNueva::CargaCombo(QComboBox *cmb, const QString &sNombre, const QString &sql)
 {
-    TFMain::CargaCombo(cmb, db(), sNombre, sql);
+    fillCombo(cmb, db(), sNombre, sql);
 }
 
 void TFNuevaCPNueva::cargarDirecciones()

@@ -6,7 +6,7 @@
 // The quick-add, address and picker dialogs are reached through replaceable functions so that
 // the editor's own rules can be exercised without driving nested modal windows.
 #include "store/db.h"
-#include "waybill/datosdialogos.h"
+#include "tables/datosdialogos.h"
 #include "waybill/editorcp.h"
 #include "waybill/emisioncp.h"
 #include "waybill/valorescp.h"

@@ -1,10 +1,10 @@
-#include "waybill/ui/tfagregaitem.h"
+#include "widgets/tfagregaitem.h"
 #include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/verificacuit.h"
-#include "waybill/buscarazonsocial.h"
+#include "tables/buscarazonsocial.h"
 
 #include <QCheckBox>
 #include <QEvent>

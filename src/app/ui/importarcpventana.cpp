@@ -1,4 +1,4 @@
-#include "import/ui/importarcpventana.h"
+#include "app/ui/importarcpventana.h"
 
 #include "app/ui/tfmain.h"
 #include "import/importarcp.h"

@@ -1,4 +1,4 @@
-#include "waybill/datosdialogos.h"
+#include "tables/datosdialogos.h"
 
 #include <QRegularExpression>
 

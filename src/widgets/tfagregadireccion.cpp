@@ -1,10 +1,10 @@
-#include "waybill/ui/tfagregadireccion.h"
+#include "widgets/tfagregadireccion.h"
 #include "app/ui/aspecto.h"
 
 #include "app/appcontext.h"
 #include "store/td.h"
 #include "tables/localidades.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include "app/prompts.h"
 #include "tables/exportarexcel.h"

@@ -1,4 +1,4 @@
-#include "waybill/buscarazonsocial.h"
+#include "tables/buscarazonsocial.h"
 
 #include "app/config.h"
 #include "app/prompts.h"

@@ -1,4 +1,4 @@
-#include "waybill/ui/abrireditorcp.h"
+#include "app/ui/abrireditorcp.h"
 
 #include "store/td.h"
 #include "tables/ui/tfreportes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Place dialog: address, province and locality, establishment, RENSPA and postal code. It edits a
 // DatosDireccion; the caller stores it.
-#include "waybill/datosdialogos.h"
+#include "tables/datosdialogos.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "tables/ui/tcustomdbgrid.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include "app/appcontext.h"
 #include "app/error.h"
@@ -6,7 +6,7 @@
 #include "app/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/gridlayout.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
 #include <QFocusEvent>
 #include <QListView>

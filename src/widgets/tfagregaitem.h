@@ -1,7 +1,7 @@
 #pragma once
 // Party dialog: a name, a CUIT with its check-digit test and the on-line business-name lookup,
 // and for drivers the truck and trailer plates. It edits a DatosItem; the caller stores it.
-#include "waybill/datosdialogos.h"
+#include "tables/datosdialogos.h"
 
 #include <QDialog>
 
