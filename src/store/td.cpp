@@ -1,6 +1,5 @@
 #include "store/td.h"
 
-#include "app/appcontext.h"
 #include "app/error.h"
 #include "app/prompts.h"
 #include "store/actualizabase.h"
@@ -56,16 +55,16 @@ void crearPlantilla(const QString &path, const QByteArray &key)
         throw Error(QStringLiteral("No se puede escribir el archivo %1").arg(path));
 }
 
-Td::Td(AppContext &ctx) : ctx_(ctx) {}
+Td::Td(EntornoTd entorno) : env_(entorno) {}
 
-QString Td::rutaBase() const { return ctx_.folders.adodb + QStringLiteral("tolvex4.mdb"); }
-QString Td::rutaPlantilla() const { return ctx_.folders.adodb + QStringLiteral("cp.mdb"); }
-QString Td::rutaLocalidades() const { return ctx_.folders.programa + QStringLiteral("localidades.mdb"); }
+QString Td::rutaBase() const { return env_.folders->adodb + QStringLiteral("tolvex4.mdb"); }
+QString Td::rutaPlantilla() const { return env_.folders->adodb + QStringLiteral("cp.mdb"); }
+QString Td::rutaLocalidades() const { return env_.folders->programa + QStringLiteral("localidades.mdb"); }
 
 bool Td::ConectarBase()
 {
-    Prompts &p = *ctx_.prompts;
-    const QByteArray key = ctx_.config.databasePassword().toUtf8();
+    Prompts &p = **env_.prompts;
+    const QByteArray key = env_.config->databasePassword().toUtf8();
     if (key.isEmpty()) {
         // Never a database in clear: without a key nothing is created or opened.
         try {
@@ -73,7 +72,7 @@ bool Td::ConectarBase()
         } catch (...) {
         }
         p.message(
-            QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
+            QStringLiteral("Error - Tolvex ADO v") + *env_.version,
             QStringLiteral("La clave de la base de datos está vacía (Database/Password). No se abre ni se crea una "
                            "base de datos sin clave, por favor verifique la configuración"),
             Icon::Error);
@@ -103,7 +102,7 @@ bool Td::ConectarBase()
         } catch (...) {
         }
         p.message(
-            QStringLiteral("Error - Tolvex ADO v") + ctx_.version,
+            QStringLiteral("Error - Tolvex ADO v") + *env_.version,
             QStringLiteral("Hay problemas para conectarse a la base de datos, por favor verifique la instalación"),
             Icon::Error);
         return false;
@@ -118,11 +117,11 @@ bool Td::ConfirmaActualizacion()
         throw DbError(QStringLiteral("%1 no es una base de datos de Tolvex").arg(rutaBase()));
     if (db_.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularLlavePrivada")))
         return true;
-    if (!ctx_.prompts->askYesNo(
-            QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
-            QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden "
-                           "tomar cierto tiempo. ¿Confirma la actualización?"),
-            Icon::Question))
+    if (!(*env_.prompts)
+             ->askYesNo(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"),
+                        QStringLiteral("Se van a efectuar tareas de actualización sobre la base de datos, pueden "
+                                       "tomar cierto tiempo. ¿Confirma la actualización?"),
+                        Icon::Question))
         return false;
     const struct {
         QString from, to;
@@ -160,20 +159,20 @@ bool Td::esCUIT(const QString &cuit)
 
 void Td::GuardaError(const QString &tmpCMD, const QString &resultado)
 {
-    QDir().mkpath(ctx_.folders.log);
+    QDir().mkpath(env_.folders->log);
     const QDateTime now = QDateTime::currentDateTime();
     const QString entry = QStringLiteral("Fecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) +
                           QStringLiteral(" Hora: ") + now.toString(QStringLiteral("HH:mm:ss")) +
                           QStringLiteral("\nComando   : ") + tmpCMD + QStringLiteral("\nResultado : ") + resultado +
                           QLatin1Char('\n');
-    appendLatin1(ctx_.folders.log + QStringLiteral("error.log"), entry, true);
+    appendLatin1(env_.folders->log + QStringLiteral("error.log"), entry, true);
 }
 
 QString Td::GuardaLog(const QString &texto)
 {
-    QDir().mkpath(ctx_.folders.log);
+    QDir().mkpath(env_.folders->log);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = ctx_.folders.log + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".txt");
+    const QString path = env_.folders->log + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".txt");
     const QString body = kDashes + QStringLiteral("\nFecha: ") + now.toString(QStringLiteral("dd/MM/yyyy")) +
                          QStringLiteral(" - Hora: ") + now.toString(QStringLiteral("HH:mm:ss")) +
                          QStringLiteral("\nVersión :") + VersionPrograma() + QLatin1Char('\n') + kDashes +

@@ -1,21 +1,44 @@
 #pragma once
 // The data module: owns the one database connection and offers the shared data services.
+#include "app/config.h"
+#include "app/folders.h"
 #include "store/db.h"
 
 #include <QString>
+#include <type_traits>
 
 namespace tolvex
 {
 
-struct AppContext;
+class Prompts;
+
+// What the data module reads of the running program, each time it needs it (callers may change
+// them after the module is made): the folders, the settings that hold the database key, the
+// version its messages show and where it asks the user. The objects must outlive the module.
+struct EntornoTd {
+    const Folders *folders;
+    const Config *config;
+    const QString *version;
+    Prompts *const *prompts;
+
+    EntornoTd(const Folders &f, const Config &c, const QString &v, Prompts *const &p)
+        : folders(&f), config(&c), version(&v), prompts(&p)
+    {
+    }
+    // Any context with those four members (the application context) gives them.
+    template <class Contexto>
+    requires(!std::is_same_v<std::remove_cv_t<Contexto>, EntornoTd>) EntornoTd(Contexto &ctx)
+        : EntornoTd(ctx.folders, ctx.config, ctx.version, ctx.prompts)
+    {
+    }
+};
 
 class Td
 {
   public:
-    explicit Td(AppContext &ctx);
+    explicit Td(EntornoTd entorno);
 
     Db &db() { return db_; }
-    AppContext &context() { return ctx_; }
 
     // Opens ADODB/tolvex4.mdb (copied from the template cp.mdb when missing), asks before
     // upgrading an older-generation file and upgrades it. False when the database is not open
@@ -58,7 +81,7 @@ class Td
     Rows distancias(qint64 procedenciaId);
 
   private:
-    AppContext &ctx_;
+    EntornoTd env_;
     Db db_;
 };
 
