@@ -67,4 +67,8 @@ while IFS= read -r file; do
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find . \( -name '*.cpp' -o -name '*.h' \) ! -path './tools/*' ! -name main.cpp | sed 's|^\./||' | sort)
+if [ $bad -ne 0 ]; then
+    echo "Move the included piece down to a layer both can reach, or the including file up (a new" >&2
+    echo "top-level folder sits above every subsystem); the layers are listed in scripts/check-includes.sh." >&2
+fi
 exit $bad

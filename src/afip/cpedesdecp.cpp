@@ -3,7 +3,7 @@
 #include "app/verificacuit.h"
 #include "store/db.h"
 #include "store/td.h"
-#include "waybill/valorescp.h"
+#include "tables/partes.h"
 
 #include <QRegularExpression>
 

@@ -2,6 +2,8 @@
 // What the waybill editor shows for one waybill of the current form model, control by control.
 // The editor fills it from its widgets; storing (GrabarCP), printing (PrepararCP) and the
 // command-line reprint work on it, so none of them needs the window.
+#include "tables/partes.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -9,38 +11,6 @@
 
 namespace tolvex
 {
-
-// The eleven party lists of section 1, in the order of the editor's page.
-enum class Parte {
-    Intermediario,
-    RemitenteComercial,
-    Corredor,
-    Mercado,
-    CorredorVendedor,
-    Representante,
-    Destinatario,
-    Destino,
-    IntermediarioFlete,
-    Transportista,
-    Chofer,
-};
-constexpr int kPartes = 11;
-
-// How one party list is bound: its controls, reference table and printed variables.
-struct DefParte {
-    Parte parte;
-    const char *lista;     // cmbIntermediario
-    const char *cuitBox;   // edtCUIT_Intermediario
-    const char *tabla;     // Intermediarios
-    const char *nombre;    // IntermediarioNombre
-    const char *cuit;      // IntermediarioCUIT
-    const char *id;        // IntermediarioID
-    const char *columnaCP; // CPIntermediarioID
-    const char *variable;  // INTERMEDIARIO (the CUIT variable is CUIT_ + this)
-    const char *tipo;      // word used for it in dialogs
-};
-const std::array<DefParte, kPartes> &defPartes();
-const DefParte &defParte(Parte p);
 
 struct ParteCP {
     QString nombre; // text of the list

@@ -1,4 +1,4 @@
-#include "waybill/valorescp.h"
+#include "tables/partes.h"
 
 namespace tolvex
 {
