@@ -221,6 +221,7 @@ class TestEditor : public QObject
     void distancias();
     void verificarDatosCTG();
     void salirYTraza();
+    void mostrarEsLaInversaDeValores();
 
     // ---- Through the user's input path ----
     void direccionesConElMouse_data();
@@ -754,6 +755,73 @@ void TestEditor::correccionCarga()
     QCOMPARE(f.env.ctx.editor.sCTGFechaEmision, QStringLiteral("2021-06-14 09:30:00"));
     QCOMPARE(f.env.ctx.editor.sCTGFechaVigenciaHasta, QStringLiteral("2021-06-20"));
     QVERIFY(f.env.prompts.shown.isEmpty());
+}
+
+// mostrar() shows a value that valores() reads back unchanged, option by option.
+void TestEditor::mostrarEsLaInversaDeValores()
+{
+    Fixture f;
+    auto ed = f.editor();
+    ValoresCP v = ed->valores();
+    v.dtpFecha = QDate(2021, 3, 2);
+    v.edtCTG = QStringLiteral("10234567");
+    v.parte(Parte::Intermediario) = {QStringLiteral("Acopio Norte"), QStringLiteral("20-12345678-6")};
+    v.parte(Parte::Transportista) = {QStringLiteral("Fletes SRL"), QStringLiteral("30-44444444-5")};
+    v.parte(Parte::Chofer) = {QStringLiteral("Juan Perez"), QStringLiteral("20-22222222-3")};
+    v.cmbGrano = QStringLiteral("Soja");
+    v.edtCosecha = QStringLiteral("2020/2021");
+    v.edtContrato = QStringLiteral("C-12");
+    v.rbtCondicional = true;
+    v.edtPesoBruto = QStringLiteral("30000");
+    v.edtPesoTara = QStringLiteral("12000");
+    v.edtPesoNeto = QStringLiteral("18000");
+    v.edtObservaciones = QStringLiteral("Entrada norte");
+    v.procedenciaKey = f.campo;
+    v.cmbDireccionProcedenciaQ = v.memProcedencia = QStringLiteral("Campo La Loma");
+    v.edtProcedenciaEstablecimiento = QStringLiteral("123");
+    v.destinoKey = f.puerto;
+    v.cmbDireccionDestinoQ = v.memDestino = QStringLiteral("Puerto Quequen");
+    v.cmbPagador = QStringLiteral("Pagador Uno");
+    v.edtCamion = QStringLiteral("AB123CD");
+    v.edtKm = QStringLiteral("350");
+    v.edtTarifa = QStringLiteral("1500,50");
+    v.chkHojasSeparadas = true;
+    ed->mostrar(v);
+    const ValoresCP r = ed->valores();
+    QCOMPARE(r.cmbCPNumero, v.cmbCPNumero);
+    QCOMPARE(r.cpxArchivoID, f.blanco);
+    QCOMPARE(r.dtpFecha, v.dtpFecha);
+    QCOMPARE(r.chkSinFecha, v.chkSinFecha);
+    QCOMPARE(r.edtCTG, v.edtCTG);
+    QCOMPARE(r.edtTitular, v.edtTitular);
+    for (int i = 0; i < kPartes; ++i) {
+        QCOMPARE(r.partes[i].nombre, v.partes[i].nombre);
+        QCOMPARE(r.partes[i].cuit, v.partes[i].cuit);
+    }
+    QCOMPARE(r.cmbGrano, v.cmbGrano);
+    QCOMPARE(r.cmbTipo, v.cmbTipo);
+    QCOMPARE(r.edtCosecha, v.edtCosecha);
+    QCOMPARE(r.edtContrato, v.edtContrato);
+    QCOMPARE(r.chkPesada, v.chkPesada);
+    QCOMPARE(r.rbtConforme, v.rbtConforme);
+    QCOMPARE(r.rbtCondicional, v.rbtCondicional);
+    QCOMPARE(r.edtPesoBruto, v.edtPesoBruto);
+    QCOMPARE(r.edtPesoTara, v.edtPesoTara);
+    QCOMPARE(r.edtPesoNeto, v.edtPesoNeto);
+    QCOMPARE(r.edtObservaciones, v.edtObservaciones);
+    QCOMPARE(r.procedenciaKey, v.procedenciaKey);
+    QCOMPARE(r.cmbDireccionProcedenciaQ, v.cmbDireccionProcedenciaQ);
+    QCOMPARE(r.memProcedencia, v.memProcedencia);
+    QCOMPARE(r.edtProcedenciaEstablecimiento, v.edtProcedenciaEstablecimiento);
+    QCOMPARE(r.destinoKey, v.destinoKey);
+    QCOMPARE(r.cmbDireccionDestinoQ, v.cmbDireccionDestinoQ);
+    QCOMPARE(r.memDestino, v.memDestino);
+    QCOMPARE(r.cmbPagador, v.cmbPagador);
+    QCOMPARE(r.edtCamion, v.edtCamion);
+    QCOMPARE(r.edtKm, v.edtKm);
+    QCOMPARE(r.edtTarifa, v.edtTarifa);
+    QCOMPARE(r.chkHojasSeparadas, v.chkHojasSeparadas);
+    QCOMPARE(r.chkFirma, v.chkFirma);
 }
 
 void TestEditor::copiaDeCP()

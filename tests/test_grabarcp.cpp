@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include "app/scriptedprompts.h"
+#include "waybill/cargacp.h"
 #include "waybill/grabarcp.h"
 
 #include <QLocale>
@@ -132,6 +133,11 @@ class TestGrabarCP : public QObject
     void filaBorrada();
     void filaYMarcaEnUnaTransaccion();
     void blancoUsadoMientrasTanto();
+    void cargaCorreccionYCopia_data();
+    void cargaCorreccionYCopia();
+    void cargaSinFechaNiDirecciones();
+    void eleccionDeParte_data();
+    void eleccionDeParte();
 };
 
 void TestGrabarCP::nuevaCompleta()
@@ -405,6 +411,124 @@ void TestGrabarCP::blancoUsadoMientrasTanto()
                                    "archivo.")});
     QCOMPARE(f.filasCP(), 2);
     QVERIFY(promptsB.shown.isEmpty());
+}
+
+// Loading a stored waybill back into the editor: a correction takes everything, a copy leaves
+// the CTG, number, weights, driver and plates alone and starts as a weighed load.
+void TestGrabarCP::cargaCorreccionYCopia_data()
+{
+    QTest::addColumn<bool>("corregir");
+    QTest::newRow("correccion") << true;
+    QTest::newRow("copia") << false;
+}
+
+void TestGrabarCP::cargaCorreccionYCopia()
+{
+    QFETCH(bool, corregir);
+    Fixture f;
+    Db &db = f.env.db();
+    f.env.ctx.editor.sCTGFechaEmision = QStringLiteral("2021-03-07 10:11:12");
+    f.env.ctx.editor.dCupoFecha = QDate(2021, 3, 8);
+    f.env.ctx.editor.sCupoNumero = QStringLiteral("CUPO-77");
+    QVERIFY(GrabarCP(db, f.env.prompts, f.env.ctx.editor, f.completo()));
+    const qint64 id = f.env.ctx.editor.nCPActual;
+
+    const CargaCP c = cargaCP(db, id, corregir);
+    QVERIFY(c.encontrada);
+    QCOMPARE(c.corregir, corregir);
+    QCOMPARE(c.fecha, QDate(2021, 3, 7));
+    QCOMPARE(c.nombres[LIntermediario], QStringLiteral("Uno de Intermediarios"));
+    QCOMPARE(c.nombres[LCorredorVendedor], QStringLiteral("Vende Bien"));
+    QCOMPARE(c.nombres[LTransportista], QStringLiteral("Uno de Transportistas"));
+    QCOMPARE(c.nombres[LGrano], QStringLiteral("Soja"));
+    QCOMPARE(c.nombres[LTipo], QStringLiteral("Grano"));
+    QCOMPARE(c.nombres[LPagador], QStringLiteral("Paga Todo"));
+    QCOMPARE(c.cosecha, QStringLiteral("2020/2021"));
+    QCOMPARE(c.contrato, QStringLiteral("Sin contrato"));
+    QCOMPARE(c.observaciones, QStringLiteral("Entrada norte"));
+    QCOMPARE(c.procedencia, std::optional<qint64>(f.campo));
+    QCOMPARE(c.destino, std::optional<qint64>(f.puerto));
+    QCOMPARE(c.establecimiento, QStringLiteral("123"));
+    QCOMPARE(c.km, QStringLiteral("350"));
+    QCOMPARE(c.tarifa, formatoTarifa(1500.5));
+    QCOMPARE(c.tarifaReferencia, formatoTarifa(1420));
+    QCOMPARE(c.cupoFecha, QDate(2021, 3, 8));
+    QCOMPARE(c.cupoNumero, QStringLiteral("CUPO-77"));
+
+    QCOMPARE(c.cargaChofer, corregir);
+    QCOMPARE(c.nombres[LChofer], corregir ? QStringLiteral("Uno de Choferes") : QString());
+    QCOMPARE(c.ctg, corregir ? QStringLiteral("10234567") : QString());
+    QCOMPARE(c.ctgFechaEmision, corregir ? QStringLiteral("2021-03-07 10:11:12") : QString());
+    QCOMPARE(c.numero, corregir ? QStringLiteral("000012345678") : QString());
+    QCOMPARE(c.pesadaDestino, false);
+    QCOMPARE(c.pesoBruto, corregir ? QStringLiteral("30000") : QString());
+    QCOMPARE(c.pesoNeto, corregir ? QStringLiteral("18000") : QString());
+    QCOMPARE(c.camion, corregir ? QStringLiteral("AB123CD") : QString());
+    QCOMPARE(c.acoplado, corregir ? QStringLiteral("ABC123") : QString());
+
+    QVERIFY(!cargaCP(db, id + 1000, corregir).encontrada);
+}
+
+// A zero date loads as "Sin fecha"; an address stored as -1 (none chosen) loads without a key;
+// a load weighed at destination brings its estimate, not weights.
+void TestGrabarCP::cargaSinFechaNiDirecciones()
+{
+    Fixture f;
+    Db &db = f.env.db();
+    ValoresCP v = f.completo();
+    v.chkSinFecha = true;
+    v.procedenciaKey.reset();
+    v.destinoKey.reset();
+    v.chkPesada = true;
+    v.edtKgsEstimados = QStringLiteral("28000");
+    v.edtPesoBruto = v.edtPesoTara = v.edtPesoNeto = QString();
+    QVERIFY(GrabarCP(db, f.env.prompts, f.env.ctx.editor, v));
+    const CargaCP c = cargaCP(db, f.env.ctx.editor.nCPActual, true);
+    QVERIFY(c.encontrada);
+    QVERIFY(!c.fecha.isValid());
+    QVERIFY(!c.procedencia);
+    QVERIFY(!c.destino);
+    QVERIFY(c.pesadaDestino);
+    QCOMPARE(c.kgsEstimados, QStringLiteral("28000"));
+    QVERIFY(c.pesoBruto.isEmpty());
+}
+
+// What confirming a party list's text leads to, without the window.
+void TestGrabarCP::eleccionDeParte_data()
+{
+    QTest::addColumn<int>("lista");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("cuit");
+    QTest::addColumn<QString>("camion");
+    QTest::newRow("encontrada") << int(LIntermediario) << QStringLiteral("Uno de Intermediarios")
+                                << int(EleccionParte::Encontrada) << QStringLiteral("20-12345678-6") << QString();
+    QTest::newRow("chofer con patentes") << int(LChofer) << QStringLiteral("Con Camion")
+                                         << int(EleccionParte::Encontrada) << QStringLiteral("20-12345678-6")
+                                         << QStringLiteral("AA111BB");
+    QTest::newRow("vacia") << int(LIntermediario) << QString() << int(EleccionParte::Vacia) << QString() << QString();
+    QTest::newRow("agregar") << int(LCorredor) << QStringLiteral("[Agregar...]") << int(EleccionParte::Agregar)
+                             << QString() << QString();
+    QTest::newRow("desconocida") << int(LDestino) << QStringLiteral("Nadie") << int(EleccionParte::Preguntar)
+                                 << QString() << QString();
+}
+
+void TestGrabarCP::eleccionDeParte()
+{
+    QFETCH(int, lista);
+    QFETCH(QString, texto);
+    QFETCH(int, tipo);
+    QFETCH(QString, cuit);
+    QFETCH(QString, camion);
+    Fixture f;
+    f.env.db().exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) "
+                                   "VALUES ('Con Camion', '20-12345678-6', ' AA111BB ', 'CC222DD')"));
+    const EleccionParte e = elegirParte(f.env.db(), Lista(lista), texto);
+    QCOMPARE(int(e.tipo), tipo);
+    QCOMPARE(e.cuit, cuit);
+    QCOMPARE(e.camion, camion);
+    if (!camion.isEmpty())
+        QCOMPARE(e.acoplado, QStringLiteral("CC222DD"));
 }
 
 QTEST_GUILESS_MAIN(TestGrabarCP)

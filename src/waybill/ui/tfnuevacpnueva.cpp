@@ -1,12 +1,13 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "app/ui/aspecto.h"
+#include "waybill/cargacp.h"
+#include "waybill/ui/tfnuevacpnueva_p.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/verificacuit.h"
 #include "store/td.h"
 #include "tables/ui/tfreportes.h"
-#include "waybill/ui/tanglelabel.h"
 #include "widgets/fillcombo.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/tfagregadireccion.h"
@@ -43,62 +44,12 @@ namespace tolvex
 namespace
 {
 
-const QString kAgregar = QStringLiteral("[Agregar...]");
-
-QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-// "[Agregar...]" only opens the add dialog; it is never a value of the waybill.
-QString eleccion(const QString &t) { return t == kAgregar ? QString() : t; }
-
-// A stored address key: none for an empty column or the add entry's -1.
-QVariant claveGuardada(const QVariant &k)
-{
-    return (k.isNull() || !k.isValid() || k.toLongLong() < 0) ? QVariant() : k;
-}
-
-QLineEdit *cajaSoloLectura(QWidget *parent, const QString &name, bool amarilla)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    if (amarilla)
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFE1; }"));
-    return e;
-}
-
-QLineEdit *cajaDigitos(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    return e;
-}
-
-void habilitar(QLineEdit *e, bool on)
-{
-    e->setEnabled(on);
-    e->setStyleSheet(on ? QString() : QStringLiteral("QLineEdit { background: #E0E0E0; }"));
-}
-
-TAngleLabel *tituloLateral(const QString &t, QWidget *parent, const char *nombre = nullptr)
-{
-    auto *l = new TAngleLabel(t, parent);
-    if (nombre)
-        l->setObjectName(QLatin1String(nombre));
-    l->setAngle(90);
-    l->setTextAlignment(TAngleLabel::taCenter);
-    l->setTextLayout(TAngleLabel::tlCenter);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(15);
-    f.setBold(true);
-    l->setFont(f);
-    l->setFixedWidth(28);
-    return l;
-}
+const QString &kAgregar = kAgregarCP;
 
 } // namespace
 
-TFNuevaCPNueva::TFNuevaCPNueva(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+TFNuevaCPNueva::TFNuevaCPNueva(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui>()), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FNuevaCPNueva"));
     setWindowTitle(QStringLiteral("Nueva Carta de Porte"));
@@ -134,6 +85,8 @@ TFNuevaCPNueva::TFNuevaCPNueva(AppContext &ctx, QWidget *parent) : QDialog(paren
     };
 }
 
+TFNuevaCPNueva::~TFNuevaCPNueva() = default;
+
 Db &TFNuevaCPNueva::db() { return ctx_.td->db(); }
 
 // ---- View -----------------------------------------------------------------------------------
@@ -148,94 +101,101 @@ void TFNuevaCPNueva::construir()
 
     // Header.
     auto *cab = new QGridLayout;
-    lblArchivo_ = new QLabel(izquierda);
-    lblArchivo_->setObjectName(QStringLiteral("lblArchivo"));
-    QFont b = lblArchivo_->font();
+    ui_->lblArchivo = new QLabel(izquierda);
+    ui_->lblArchivo->setObjectName(QStringLiteral("lblArchivo"));
+    QFont b = ui_->lblArchivo->font();
     b.setBold(true);
-    lblArchivo_->setFont(b);
-    cab->addWidget(lblArchivo_, 0, 0, 1, 6);
+    ui_->lblArchivo->setFont(b);
+    cab->addWidget(ui_->lblArchivo, 0, 0, 1, 6);
     cab->addWidget(new QLabel(QStringLiteral("Carta de porte"), izquierda), 1, 0);
     cab->addWidget(new QLabel(QStringLiteral("N°"), izquierda), 1, 1);
-    cmbCPNumero_ = new QComboBox(izquierda);
-    cmbCPNumero_->setObjectName(QStringLiteral("cmbCPNumero"));
-    cmbCPNumero_->setMinimumWidth(130);
-    cab->addWidget(cmbCPNumero_, 1, 2);
+    ui_->cmbCPNumero = new QComboBox(izquierda);
+    ui_->cmbCPNumero->setObjectName(QStringLiteral("cmbCPNumero"));
+    ui_->cmbCPNumero->setMinimumWidth(130);
+    cab->addWidget(ui_->cmbCPNumero, 1, 2);
     cab->addWidget(new QLabel(QStringLiteral("Fecha de carga"), izquierda), 1, 3);
-    dtpFecha_ = new QDateEdit(izquierda);
-    dtpFecha_->setObjectName(QStringLiteral("dtpFecha"));
-    dtpFecha_->setCalendarPopup(true);
-    dtpFecha_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cab->addWidget(dtpFecha_, 1, 4);
-    chkSinFecha_ = new QCheckBox(QStringLiteral("Sin fecha"), izquierda);
-    chkSinFecha_->setObjectName(QStringLiteral("chkSinFecha"));
-    cab->addWidget(chkSinFecha_, 1, 5);
+    ui_->dtpFecha = new QDateEdit(izquierda);
+    ui_->dtpFecha->setObjectName(QStringLiteral("dtpFecha"));
+    ui_->dtpFecha->setCalendarPopup(true);
+    ui_->dtpFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cab->addWidget(ui_->dtpFecha, 1, 4);
+    ui_->chkSinFecha = new QCheckBox(QStringLiteral("Sin fecha"), izquierda);
+    ui_->chkSinFecha->setObjectName(QStringLiteral("chkSinFecha"));
+    cab->addWidget(ui_->chkSinFecha, 1, 5);
     cab->addWidget(new QLabel(QStringLiteral("CTG"), izquierda), 2, 3);
-    edtCTG_ = new QLineEdit(izquierda);
-    edtCTG_->setObjectName(QStringLiteral("edtCTG"));
-    edtCTG_->setMaxLength(14);
-    cab->addWidget(edtCTG_, 2, 4);
-    butCopiarCP_ = new QPushButton(QStringLiteral("Copiar CP"), izquierda);
-    butCopiarCP_->setObjectName(QStringLiteral("butCopiarCP"));
-    butCot_ = new QPushButton(QStringLiteral("Obtener COT"), izquierda);
-    butCot_->setObjectName(QStringLiteral("butCot"));
-    cab->addWidget(butCot_, 1, 6);
-    cab->addWidget(butCopiarCP_, 2, 6);
+    ui_->edtCTG = new QLineEdit(izquierda);
+    ui_->edtCTG->setObjectName(QStringLiteral("edtCTG"));
+    ui_->edtCTG->setMaxLength(14);
+    cab->addWidget(ui_->edtCTG, 2, 4);
+    ui_->butCopiarCP = new QPushButton(QStringLiteral("Copiar CP"), izquierda);
+    ui_->butCopiarCP->setObjectName(QStringLiteral("butCopiarCP"));
+    ui_->butCot = new QPushButton(QStringLiteral("Obtener COT"), izquierda);
+    ui_->butCot->setObjectName(QStringLiteral("butCot"));
+    cab->addWidget(ui_->butCot, 1, 6);
+    cab->addWidget(ui_->butCopiarCP, 2, 6);
     v->addLayout(cab);
 
-    pagCP_ = new QTabWidget(izquierda);
-    pagCP_->setObjectName(QStringLiteral("pagCP"));
-    pagCP_->addTab(paginaIntervinientes(), QStringLiteral("1-DATOS TRASLADO"));
-    pagCP_->addTab(paginaGranos(), QStringLiteral("2-DATOS GRANOS"));
-    pagCP_->addTab(paginaDestino(), QStringLiteral("3-DESTINO"));
-    pagCP_->addTab(paginaTransporte(), QStringLiteral("4-DATOS TRANSPORTE"));
-    v->addWidget(pagCP_, 1);
+    ui_->pagCP = new QTabWidget(izquierda);
+    ui_->pagCP->setObjectName(QStringLiteral("pagCP"));
+    ui_->pagCP->addTab(ui_->intervinientes = new PaginaIntervinientes, QStringLiteral("1-DATOS TRASLADO"));
+    ui_->pagCP->addTab(ui_->granos = new PaginaGranos, QStringLiteral("2-DATOS GRANOS"));
+    ui_->pagCP->addTab(ui_->destino = new PaginaDestino, QStringLiteral("3-DESTINO"));
+    ui_->pagCP->addTab(ui_->transporte = new PaginaTransporte, QStringLiteral("4-DATOS TRANSPORTE"));
+    for (int l = 0; l <= LChofer; ++l) {
+        ui_->listas[l] = ui_->intervinientes->listas[l];
+        ui_->cuits[l] = ui_->intervinientes->cuits[l];
+    }
+    ui_->listas[LGrano] = ui_->granos->cmbGrano;
+    ui_->listas[LTipo] = ui_->granos->cmbTipo;
+    ui_->listas[LPagador] = ui_->transporte->cmbPagador;
+    v->addWidget(ui_->pagCP, 1);
 
     // Bottom: options, other documents, the main buttons.
     auto *abajo = new QHBoxLayout;
     auto *opciones = new QGroupBox(QStringLiteral("Otras opciones"), izquierda);
     opciones->setObjectName(QStringLiteral("grpOpciones"));
     auto *ov = new QVBoxLayout(opciones);
-    chkHojasSeparadas_ = new QCheckBox(QStringLiteral("Hojas separadas"), opciones);
-    chkHojasSeparadas_->setObjectName(QStringLiteral("chkHojasSeparadas"));
-    chkFirma_ = new QCheckBox(QStringLiteral("Incluir firma digitalizada"), opciones);
-    chkFirma_->setObjectName(QStringLiteral("chkFirma"));
-    chkDDJJ_ = new QCheckBox(QStringLiteral("Incluir datos DDJJ fumigantes"), opciones);
-    chkDDJJ_->setObjectName(QStringLiteral("chkDDJJ"));
-    ov->addWidget(chkHojasSeparadas_);
-    ov->addWidget(chkFirma_);
-    ov->addWidget(chkDDJJ_);
+    ui_->chkHojasSeparadas = new QCheckBox(QStringLiteral("Hojas separadas"), opciones);
+    ui_->chkHojasSeparadas->setObjectName(QStringLiteral("chkHojasSeparadas"));
+    ui_->chkFirma = new QCheckBox(QStringLiteral("Incluir firma digitalizada"), opciones);
+    ui_->chkFirma->setObjectName(QStringLiteral("chkFirma"));
+    ui_->chkDDJJ = new QCheckBox(QStringLiteral("Incluir datos DDJJ fumigantes"), opciones);
+    ui_->chkDDJJ->setObjectName(QStringLiteral("chkDDJJ"));
+    ov->addWidget(ui_->chkHojasSeparadas);
+    ov->addWidget(ui_->chkFirma);
+    ov->addWidget(ui_->chkDDJJ);
     abajo->addWidget(opciones);
     auto *docs = new QGroupBox(QStringLiteral("Otros documentos"), izquierda);
     docs->setObjectName(QStringLiteral("grpDocs"));
     auto *dv = new QVBoxLayout(docs);
-    butFACD_ = new QPushButton(QStringLiteral("Cupo Descarga"), docs);
-    butFACD_->setObjectName(QStringLiteral("butFACD"));
-    butDDJJ_ = new QPushButton(QStringLiteral("DDJJ Fumigantes"), docs);
-    butDDJJ_->setObjectName(QStringLiteral("butDDJJ"));
-    dv->addWidget(butFACD_);
-    dv->addWidget(butDDJJ_);
-    connect(butFACD_, &QPushButton::clicked, this, &TFNuevaCPNueva::butFACDClick);
-    connect(butDDJJ_, &QPushButton::clicked, this, &TFNuevaCPNueva::butDDJJClick);
+    ui_->butFACD = new QPushButton(QStringLiteral("Cupo Descarga"), docs);
+    ui_->butFACD->setObjectName(QStringLiteral("butFACD"));
+    ui_->butDDJJ = new QPushButton(QStringLiteral("DDJJ Fumigantes"), docs);
+    ui_->butDDJJ->setObjectName(QStringLiteral("butDDJJ"));
+    dv->addWidget(ui_->butFACD);
+    dv->addWidget(ui_->butDDJJ);
+    connect(ui_->butFACD, &QPushButton::clicked, this, &TFNuevaCPNueva::butFACDClick);
+    connect(ui_->butDDJJ, &QPushButton::clicked, this, &TFNuevaCPNueva::butDDJJClick);
     abajo->addWidget(docs);
-    chkProductor_ = new QCheckBox(QStringLiteral("Productor No"), izquierda);
-    chkProductor_->setObjectName(QStringLiteral("chkProductor"));
-    chkProductor_->setVisible(false);
-    abajo->addWidget(chkProductor_);
+    ui_->chkProductor = new QCheckBox(QStringLiteral("Productor No"), izquierda);
+    ui_->chkProductor->setObjectName(QStringLiteral("chkProductor"));
+    ui_->chkProductor->setVisible(false);
+    abajo->addWidget(ui_->chkProductor);
     abajo->addStretch(1);
     auto *botones = new QVBoxLayout;
-    butVistaPrevia_ = new QPushButton(QStringLiteral("Vista previa"), izquierda);
-    butVistaPrevia_->setObjectName(QStringLiteral("butVistaPrevia"));
-    butEmitir_ = new QPushButton(QStringLiteral("Emitir Carta de Porte"), izquierda);
-    butEmitir_->setObjectName(QStringLiteral("butEmitir"));
-    butSalir_ = new QPushButton(QStringLiteral("Salir"), izquierda);
-    butSalir_->setObjectName(QStringLiteral("butSalir"));
-    butSalir_->setAutoDefault(false);
-    butEmitir_->setAutoDefault(false);
-    butVistaPrevia_->setAutoDefault(false);
-    butCopiarCP_->setAutoDefault(false);
-    botones->addWidget(butVistaPrevia_);
-    botones->addWidget(butEmitir_);
-    botones->addWidget(butSalir_);
+    ui_->butVistaPrevia = new QPushButton(QStringLiteral("Vista previa"), izquierda);
+    ui_->butVistaPrevia->setObjectName(QStringLiteral("butVistaPrevia"));
+    ui_->butEmitir = new QPushButton(QStringLiteral("Emitir Carta de Porte"), izquierda);
+    ui_->butEmitir->setObjectName(QStringLiteral("butEmitir"));
+    ui_->butSalir = new QPushButton(QStringLiteral("Salir"), izquierda);
+    ui_->butSalir->setObjectName(QStringLiteral("butSalir"));
+    ui_->butSalir->setAutoDefault(false);
+    ui_->butEmitir->setAutoDefault(false);
+    ui_->butVistaPrevia->setAutoDefault(false);
+    ui_->butCopiarCP->setAutoDefault(false);
+    botones->addWidget(ui_->butVistaPrevia);
+    botones->addWidget(ui_->butEmitir);
+    botones->addWidget(ui_->butSalir);
     abajo->addLayout(botones);
     v->addLayout(abajo);
 
@@ -250,325 +210,76 @@ void TFNuevaCPNueva::construir()
         QWidget *w = (i % 2 == 0) ? static_cast<QWidget *>(new QComboBox(izquierda)) : new QLineEdit(izquierda);
         w->setObjectName(QLatin1String(nombresContrato[i]));
         w->hide();
-        contratos_ << w;
+        ui_->contratos << w;
     }
     for (const char *t : {"Número de contrato", "Kg"}) {
         auto *l = new QLabel(QString::fromUtf8(t), izquierda);
         l->hide();
-        contratos_ << l;
+        ui_->contratos << l;
     }
 
     // Behaviour.
-    connect(chkSinFecha_, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkSinFechaClick);
-    connect(chkPesada_, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkPesadaClick);
-    connect(chkProductor_, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkProductorClick);
-    connect(spbAnterior_, &QToolButton::clicked, this, &TFNuevaCPNueva::spbAnteriorClick);
-    connect(spbSiguiente_, &QToolButton::clicked, this, &TFNuevaCPNueva::spbSiguienteClick);
-    connect(edtPesoBruto_, &QLineEdit::textChanged, this, &TFNuevaCPNueva::recalcularNeto);
-    connect(edtPesoTara_, &QLineEdit::textChanged, this, &TFNuevaCPNueva::recalcularNeto);
-    connect(cmbCPNumero_, &QComboBox::currentIndexChanged, this, &TFNuevaCPNueva::cmbCPNumeroChange);
-    connect(pagCP_, &QTabWidget::currentChanged, this, &TFNuevaCPNueva::pagCPChange);
-    connect(butCopiarCP_, &QPushButton::clicked, this, &TFNuevaCPNueva::butCopiarCPClick);
-    connect(butSalir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butSalirClick);
-    connect(butEmitir_, &QPushButton::clicked, this, &TFNuevaCPNueva::butEmitirClick);
-    connect(butVistaPrevia_, &QPushButton::clicked, this, &TFNuevaCPNueva::butVistaPreviaClick);
-    connect(butCot_, &QPushButton::clicked, this, &TFNuevaCPNueva::butCotClick);
-    connect(butErrorWS_, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
-    connect(cmbDireccionProcedenciaQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
-    connect(cmbDireccionDestinoQ_, &LookupCombo::closeUp, this, &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);
+    connect(ui_->chkSinFecha, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkSinFechaClick);
+    connect(ui_->chkProductor, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkProductorClick);
+    connect(ui_->cmbCPNumero, &QComboBox::currentIndexChanged, this, &TFNuevaCPNueva::cmbCPNumeroChange);
+    connect(ui_->pagCP, &QTabWidget::currentChanged, this, &TFNuevaCPNueva::pagCPChange);
+    connect(ui_->butCopiarCP, &QPushButton::clicked, this, &TFNuevaCPNueva::butCopiarCPClick);
+    connect(ui_->butSalir, &QPushButton::clicked, this, &TFNuevaCPNueva::butSalirClick);
+    connect(ui_->butEmitir, &QPushButton::clicked, this, &TFNuevaCPNueva::butEmitirClick);
+    connect(ui_->butVistaPrevia, &QPushButton::clicked, this, &TFNuevaCPNueva::butVistaPreviaClick);
+    connect(ui_->butCot, &QPushButton::clicked, this, &TFNuevaCPNueva::butCotClick);
+    connect(ui_->butErrorWS, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
+    connect(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::closeUp, this,
+            &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
+    connect(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::closeUp, this,
+            &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);
     // A choice made with the arrows or the wheel takes effect on leaving; "[Agregar...]" reached
     // that way is no choice (only a pick in the drop-down opens the add dialog).
-    connect(cmbDireccionProcedenciaQ_, &LookupCombo::changedOnLeave, this, [this] {
-        if (cmbDireccionProcedenciaQ_->currentText() == kAgregar)
-            cmbDireccionProcedenciaQ_->setKey(QVariant());
+    connect(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::changedOnLeave, this, [this] {
+        if (ui_->granos->cmbDireccionProcedenciaQ->currentText() == kAgregar)
+            ui_->granos->cmbDireccionProcedenciaQ->setKey(QVariant());
         cmbDireccionProcedenciaQCloseUp();
     });
-    connect(cmbDireccionDestinoQ_, &LookupCombo::changedOnLeave, this, [this] {
-        if (cmbDireccionDestinoQ_->currentText() == kAgregar)
-            cmbDireccionDestinoQ_->setKey(QVariant());
+    connect(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::changedOnLeave, this, [this] {
+        if (ui_->destino->cmbDireccionDestinoQ->currentText() == kAgregar)
+            ui_->destino->cmbDireccionDestinoQ->setKey(QVariant());
         cmbDireccionDestinoQCloseUp();
     });
     for (int l = 0; l < kListas; ++l) {
         // Only a choice made in the drop-down counts as its close-up; arrows and the wheel on a
         // closed list just move the selection (the choice is made effective on leaving).
-        listas_[l]->view()->installEventFilter(this);
-        connect(listas_[l], &QComboBox::activated, this, [this, l] {
+        ui_->listas[l]->view()->installEventFilter(this);
+        connect(ui_->listas[l], &QComboBox::activated, this, [this, l] {
             if (desplegada_ != l)
                 return;
             desplegada_ = -1;
             cmbCloseUp(l);
         });
         if (l <= LChofer || l == LTipo || l == LPagador)
-            listas_[l]->installEventFilter(this);
+            ui_->listas[l]->installEventFilter(this);
     }
-    for (QLineEdit *e : {edtCTG_, edtKm_, edtTarifa_, edtTarRef_})
+    for (QLineEdit *e : {ui_->edtCTG, ui_->transporte->edtKm})
         e->installEventFilter(this);
-    for (QLineEdit *e : {edtCamion_, edtAcoplado_}) {
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
-    }
-    connect(edtObservaciones_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = edtObservaciones_->toPlainText();
-        const int extra = int(t.length()) - 150;
-        if (extra <= 0)
-            return;
-        // Drop what overflowed where it was typed or pasted; the cursor stays where it was.
-        QTextCursor c = edtObservaciones_->textCursor();
-        const int pos = c.position();
-        if (pos >= extra) {
-            c.setPosition(pos - extra);
-            c.setPosition(pos, QTextCursor::KeepAnchor);
-            c.removeSelectedText();
-        } else {
-            edtObservaciones_->setPlainText(t.left(150));
-        }
-    });
-}
-
-QWidget *TFNuevaCPNueva::paginaIntervinientes()
-{
-    auto *p = new QWidget;
-    auto *h = new QHBoxLayout(p);
-    h->addWidget(tituloLateral(QStringLiteral("1 - INTERVINIENTES"), p, "AngleLabel1"));
-    auto *g = new QGridLayout;
-    h->addLayout(g, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Titular Carta Porte"), p), 0, 0);
-    edtTitular_ = cajaSoloLectura(p, QStringLiteral("edtTitular"), false);
-    edtCUIT_Titular_ = cajaSoloLectura(p, QStringLiteral("edtCUIT_Titular"), true);
-    edtCUIT_Titular_->setFixedWidth(110);
-    g->addWidget(edtTitular_, 0, 1);
-    g->addWidget(edtCUIT_Titular_, 0, 2);
-    const auto &ls = listasCP();
-    for (int l = 0; l <= LChofer; ++l) {
-        g->addWidget(new QLabel(ls[l].caption, p), l + 1, 0);
-        auto *c = new QComboBox(p);
-        c->setObjectName(ls[l].control);
-        listas_[l] = c;
-        g->addWidget(c, l + 1, 1);
-        cuits_[l] = cajaSoloLectura(p, ls[l].edtCUIT, true);
-        cuits_[l]->setFixedWidth(110);
-        g->addWidget(cuits_[l], l + 1, 2);
-    }
-    g->setColumnStretch(1, 1);
-    return p;
-}
-
-QWidget *TFNuevaCPNueva::paginaGranos()
-{
-    // Two columns: the grain and weights on the left, remarks and origin on the right.
-    auto *p = new QWidget;
-    auto *h = new QHBoxLayout(p);
-    h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p, "AngleLabel2"));
-    auto *g = new QGridLayout;
-    g->setVerticalSpacing(4);
-    h->addLayout(g, 1);
-    const auto &ls = listasCP();
-    int r = 0;
-    for (int l : {LGrano, LTipo}) {
-        g->addWidget(new QLabel(ls[l].caption, p), r, 0);
-        auto *c = new QComboBox(p);
-        c->setObjectName(ls[l].control);
-        listas_[l] = c;
-        g->addWidget(c, r++, 1);
-    }
-    g->addWidget(new QLabel(QStringLiteral(" Cosecha"), p), r, 0);
-    auto *cos = new QHBoxLayout;
-    spbAnterior_ = new QToolButton(p);
-    spbAnterior_->setObjectName(QStringLiteral("spbAnterior"));
-    spbAnterior_->setArrowType(Qt::LeftArrow);
-    edtCosecha_ = new QLineEdit(p);
-    edtCosecha_->setObjectName(QStringLiteral("edtCosecha"));
-    edtCosecha_->setReadOnly(true);
-    edtCosecha_->setAlignment(Qt::AlignCenter);
-    edtCosecha_->setFixedWidth(90);
-    spbSiguiente_ = new QToolButton(p);
-    spbSiguiente_->setObjectName(QStringLiteral("spbSiguiente"));
-    spbSiguiente_->setArrowType(Qt::RightArrow);
-    cos->addWidget(spbAnterior_);
-    cos->addWidget(edtCosecha_);
-    cos->addWidget(spbSiguiente_);
-    cos->addStretch(1);
-    g->addLayout(cos, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Contrato Nro"), p), r, 0);
-    edtContrato_ = new QLineEdit(QStringLiteral("Sin contrato"), p);
-    edtContrato_->setObjectName(QStringLiteral("edtContrato"));
-    g->addWidget(edtContrato_, r++, 1);
-
-    chkPesada_ = new QCheckBox(QStringLiteral("La carga será pesada\nen destino"), p);
-    chkPesada_->setObjectName(QStringLiteral("chkPesada"));
-    g->addWidget(chkPesada_, r++, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral(" Kgs. Estimados"), p), r, 0);
-    edtKgsEstimados_ = cajaDigitos(p, QStringLiteral("edtKgsEstimados"));
-    habilitar(edtKgsEstimados_, false);
-    g->addWidget(edtKgsEstimados_, r++, 1);
-
-    auto *cal = new QGroupBox(QStringLiteral(" Declaración de Calidad"), p);
-    auto *cl = new QHBoxLayout(cal);
-    cl->setContentsMargins(6, 2, 6, 2);
-    rbtConforme_ = new QRadioButton(QStringLiteral(" Conforme"), cal);
-    rbtConforme_->setObjectName(QStringLiteral("rbtConforme"));
-    rbtCondicional_ = new QRadioButton(QStringLiteral(" Condicional"), cal);
-    rbtCondicional_->setObjectName(QStringLiteral("rbtCondicional"));
-    cl->addWidget(rbtConforme_);
-    cl->addWidget(rbtCondicional_);
-    g->addWidget(cal, r++, 0, 1, 2);
-
-    const char *const pesos[] = {" Peso Bruto (Kgrs.)", " Peso Tara (Kgrs.)", " Peso Neto (Kgrs.)"};
-    const char *const nombres[] = {"edtPesoBruto", "edtPesoTara", "edtPesoNeto"};
-    QLineEdit **cajas[] = {&edtPesoBruto_, &edtPesoTara_, &edtPesoNeto_};
-    for (int i = 0; i < 3; ++i) {
-        g->addWidget(new QLabel(QString::fromUtf8(pesos[i]), p), r, 0);
-        *cajas[i] = cajaDigitos(p, QLatin1String(nombres[i]));
-        g->addWidget(*cajas[i], r++, 1);
-    }
-    // The computed net can be negative (tare over gross): the box must take the sign too.
-    edtPesoNeto_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edtPesoNeto_));
-    g->setRowStretch(r, 1);
-
-    auto *der = new QVBoxLayout;
-    h->addLayout(der, 1);
-    der->addWidget(new QLabel(QStringLiteral("Observaciones:"), p));
-    edtObservaciones_ = new QPlainTextEdit(p);
-    edtObservaciones_->setObjectName(QStringLiteral("edtObservaciones"));
-    edtObservaciones_->setFixedHeight(60);
-    der->addWidget(edtObservaciones_);
-
-    auto *proc = new QGroupBox(QStringLiteral("PROCEDENCIA DE LA MERCADERÍA"), p);
-    auto *pg = new QGridLayout(proc);
-    pg->setVerticalSpacing(4);
-    pg->addWidget(new QLabel(QStringLiteral(" Dirección"), proc), 0, 0);
-    cmbDireccionProcedenciaQ_ = new LookupCombo(proc);
-    cmbDireccionProcedenciaQ_->setObjectName(QStringLiteral("cmbDireccionProcedenciaQ"));
-    pg->addWidget(cmbDireccionProcedenciaQ_, 0, 1);
-    memProcedencia_ = new QPlainTextEdit(proc);
-    memProcedencia_->setObjectName(QStringLiteral("memProcedencia"));
-    memProcedencia_->setEnabled(false);
-    memProcedencia_->setFixedHeight(44);
-    pg->addWidget(memProcedencia_, 1, 1);
-    pg->addWidget(new QLabel(QStringLiteral(" Establecimiento"), proc), 2, 0);
-    edtProcedenciaEstablecimiento_ = new QLineEdit(proc);
-    edtProcedenciaEstablecimiento_->setObjectName(QStringLiteral("edtProcedenciaEstablecimiento"));
-    edtProcedenciaEstablecimiento_->setToolTip(
-        QStringLiteral("Si este campo viene preimpreso \r\nen la carta de porte dejarlo en blanco"));
-    pg->addWidget(edtProcedenciaEstablecimiento_, 2, 1);
-    pg->addWidget(new QLabel(QStringLiteral(" Localidad"), proc), 3, 0);
-    edtProcedenciaLocalidad_ = cajaSoloLectura(proc, QStringLiteral("edtProcedenciaLocalidad"), false);
-    pg->addWidget(edtProcedenciaLocalidad_, 3, 1);
-    pg->addWidget(new QLabel(QStringLiteral(" Provincia"), proc), 4, 0);
-    edtProcedenciaProvincia_ = cajaSoloLectura(proc, QStringLiteral("edtProcedenciaProvincia"), false);
-    pg->addWidget(edtProcedenciaProvincia_, 4, 1);
-    pg->setColumnStretch(1, 1);
-    der->addWidget(proc);
-    der->addStretch(1);
-    return p;
-}
-
-QWidget *TFNuevaCPNueva::paginaDestino()
-{
-    auto *p = new QWidget;
-    auto *h = new QHBoxLayout(p);
-    auto *titulo = new QVBoxLayout;
-    titulo->addWidget(new QLabel(QStringLiteral("3"), p));
-    titulo->addWidget(tituloLateral(QStringLiteral(" DESTINO"), p), 1);
-    h->addLayout(titulo);
-    auto *g = new QGridLayout;
-    h->addLayout(g, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Dirección"), p), 0, 0);
-    cmbDireccionDestinoQ_ = new LookupCombo(p);
-    cmbDireccionDestinoQ_->setObjectName(QStringLiteral("cmbDireccionDestinoQ"));
-    g->addWidget(cmbDireccionDestinoQ_, 0, 1, 1, 3);
-    memDestino_ = new QPlainTextEdit(p);
-    memDestino_->setObjectName(QStringLiteral("memDestino"));
-    memDestino_->setEnabled(false);
-    memDestino_->setFixedHeight(36);
-    g->addWidget(memDestino_, 1, 1, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral(" Localidad"), p), 2, 0);
-    edtLocalidadDestino_ = cajaSoloLectura(p, QStringLiteral("edtLocalidadDestino"), false);
-    g->addWidget(edtLocalidadDestino_, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Provincia"), p), 2, 2);
-    edtProvinciaDestino_ = cajaSoloLectura(p, QStringLiteral("edtProvinciaDestino"), false);
-    g->addWidget(edtProvinciaDestino_, 2, 3);
-    g->setRowStretch(3, 1);
-    g->setColumnStretch(1, 1);
-    return p;
-}
-
-QWidget *TFNuevaCPNueva::paginaTransporte()
-{
-    auto *p = new QWidget;
-    auto *h = new QHBoxLayout(p);
-    auto *titulo = new QVBoxLayout;
-    titulo->addWidget(new QLabel(QStringLiteral("4"), p));
-    titulo->addWidget(tituloLateral(QStringLiteral("  DATOS DEL TRANSPORTE"), p), 1);
-    h->addLayout(titulo);
-    auto *g = new QGridLayout;
-    h->addLayout(g, 1);
-    g->addWidget(new QLabel(listasCP()[LPagador].caption, p), 0, 0);
-    auto *pag = new QComboBox(p);
-    pag->setObjectName(listasCP()[LPagador].control);
-    listas_[LPagador] = pag;
-    g->addWidget(pag, 0, 1, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral(" Camión"), p), 1, 0);
-    edtCamion_ = new QLineEdit(p);
-    edtCamion_->setObjectName(QStringLiteral("edtCamion"));
-    edtCamion_->setMaxLength(7);
-    g->addWidget(edtCamion_, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Acoplado"), p), 1, 2);
-    edtAcoplado_ = new QLineEdit(p);
-    edtAcoplado_->setObjectName(QStringLiteral("edtAcoplado"));
-    edtAcoplado_->setMaxLength(7);
-    g->addWidget(edtAcoplado_, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral(" Km a recorrer"), p), 2, 0);
-    edtKm_ = cajaDigitos(p, QStringLiteral("edtKm"));
-    edtKm_->setMaxLength(9); // as the distances table takes it
-    g->addWidget(edtKm_, 2, 1);
-    const QString hint = QStringLiteral("Tarifa flete en $/tonelada o \"A convenir\"");
-    g->addWidget(new QLabel(QStringLiteral(" Tarifa de Referencia"), p), 3, 0);
-    edtTarRef_ = new QLineEdit(p);
-    edtTarRef_->setObjectName(QStringLiteral("edtTarRef"));
-    edtTarRef_->setToolTip(hint);
-    g->addWidget(edtTarRef_, 3, 1);
-    g->addWidget(new QLabel(QStringLiteral(" Tarifa"), p), 3, 2);
-    edtTarifa_ = new QLineEdit(p);
-    edtTarifa_->setObjectName(QStringLiteral("edtTarifa"));
-    edtTarifa_->setToolTip(hint);
-    g->addWidget(edtTarifa_, 3, 3);
-    for (const char *t : {"Firma del Remitente", "Firma del Chofer"}) {
-        auto *box = new QGroupBox(p);
-        box->setMinimumHeight(70);
-        auto *bl = new QVBoxLayout(box);
-        bl->addStretch(1);
-        bl->addWidget(new QLabel(QString::fromUtf8(t), box), 0, Qt::AlignHCenter);
-        g->addWidget(box, 4, std::string_view(t) == "Firma del Chofer" ? 2 : 0, 1, 2);
-    }
-    g->setRowStretch(5, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    return p;
 }
 
 QWidget *TFNuevaCPNueva::panelTraza()
 {
-    panelTraza_ = new QWidget(this);
-    panelTraza_->setObjectName(QStringLiteral("panTraza"));
-    auto *v = new QVBoxLayout(panelTraza_);
-    auto *t = new QLabel(QStringLiteral("Depuración de llamados al WSCTG - AFIP"), panelTraza_);
+    ui_->panelTraza = new QWidget(this);
+    ui_->panelTraza->setObjectName(QStringLiteral("panTraza"));
+    auto *v = new QVBoxLayout(ui_->panelTraza);
+    auto *t = new QLabel(QStringLiteral("Depuración de llamados al WSCTG - AFIP"), ui_->panelTraza);
     QFont b = t->font();
     b.setBold(true);
     t->setFont(b);
     v->addWidget(t);
-    mWS_ = new QPlainTextEdit(panelTraza_);
-    mWS_->setObjectName(QStringLiteral("mWS"));
-    v->addWidget(mWS_, 1);
-    butErrorWS_ = new QPushButton(QStringLiteral("Guardar reporte"), panelTraza_);
-    butErrorWS_->setObjectName(QStringLiteral("butErrorWS"));
-    butErrorWS_->setAutoDefault(false);
-    v->addWidget(butErrorWS_, 0, Qt::AlignRight);
-    return panelTraza_;
+    ui_->mWS = new QPlainTextEdit(ui_->panelTraza);
+    ui_->mWS->setObjectName(QStringLiteral("mWS"));
+    v->addWidget(ui_->mWS, 1);
+    ui_->butErrorWS = new QPushButton(QStringLiteral("Guardar reporte"), ui_->panelTraza);
+    ui_->butErrorWS->setObjectName(QStringLiteral("butErrorWS"));
+    ui_->butErrorWS->setAutoDefault(false);
+    v->addWidget(ui_->butErrorWS, 0, Qt::AlignRight);
+    return ui_->panelTraza;
 }
 
 // ---- Set-up by the caller -------------------------------------------------------------------
@@ -581,16 +292,16 @@ void TFNuevaCPNueva::setBlancos(const Rows &cpxArchivo)
 
 void TFNuevaCPNueva::setArchivo(const QString &archivoCPNombre)
 {
-    lblArchivo_->setText(QStringLiteral("Archivo: ") + archivoCPNombre);
+    ui_->lblArchivo->setText(QStringLiteral("Archivo: ") + archivoCPNombre);
 }
 
-void TFNuevaCPNueva::setCosecha(const QString &cosecha) { edtCosecha_->setText(cosecha); }
+void TFNuevaCPNueva::setCosecha(const QString &cosecha) { ui_->granos->edtCosecha->setText(cosecha); }
 
 void TFNuevaCPNueva::setCorreccion(qint64 cpid)
 {
     tag_ = cpid;
     setWindowTitle(QStringLiteral("Corregir Carta de Porte"));
-    lblArchivo_->setText(QStringLiteral("Corrección de Carta de Porte"));
+    ui_->lblArchivo->setText(QStringLiteral("Corrección de Carta de Porte"));
 }
 
 QVariant TFNuevaCPNueva::valorBlanco(const QString &columna) const
@@ -619,20 +330,20 @@ void TFNuevaCPNueva::CargaCombo(QComboBox *cmb, const QString &sNombre, const QS
 
 void TFNuevaCPNueva::cargarDirecciones()
 {
-    cmbDireccionProcedenciaQ_->setRows(consultaProcedencias(db()), QStringLiteral("ProcedenciaID"),
-                                       QStringLiteral("ProcedenciaDireccion"));
-    cmbDireccionDestinoQ_->setRows(consultaLugaresDestino(db()), QStringLiteral("LugarDestinoID"),
-                                   QStringLiteral("LugarDestinoNombre"));
+    ui_->granos->cmbDireccionProcedenciaQ->setRows(consultaProcedencias(db()), QStringLiteral("ProcedenciaID"),
+                                                   QStringLiteral("ProcedenciaDireccion"));
+    ui_->destino->cmbDireccionDestinoQ->setRows(consultaLugaresDestino(db()), QStringLiteral("LugarDestinoID"),
+                                                QStringLiteral("LugarDestinoNombre"));
 }
 
 void TFNuevaCPNueva::FormShow()
 {
     mostrado_ = true;
     // 1-3: buttons, hidden contract pickers, width by the tracing option.
-    butCot_->setVisible(true);
-    for (QWidget *w : contratos_)
+    ui_->butCot->setVisible(true);
+    for (QWidget *w : ui_->contratos)
         w->hide();
-    panelTraza_->setVisible(ctx_.trazaWS);
+    ui_->panelTraza->setVisible(ctx_.trazaWS);
     setFixedSize(ctx_.trazaWS ? 1300 : 818, 614);
 
     // 4. The CTG and quota values of a previous waybill must not reach this one: a new waybill
@@ -644,46 +355,46 @@ void TFNuevaCPNueva::FormShow()
     ctx_.editor.dCupoFecha = QDate();
     ctx_.editor.sCupoNumero.clear();
     ctx_.editor.bProductorNo = false;
-    dtpFecha_->setDate(QDate::currentDate());
+    ui_->dtpFecha->setDate(QDate::currentDate());
 
     // 5: the number list follows the blanks given, first one chosen.
     {
-        QSignalBlocker block(cmbCPNumero_);
-        cmbCPNumero_->clear();
+        QSignalBlocker block(ui_->cmbCPNumero);
+        ui_->cmbCPNumero->clear();
         const int c = blancos_.column(QStringLiteral("CPxArchivoCP"));
         for (const auto &row : blancos_.rows)
-            cmbCPNumero_->addItem(c < 0 ? QString() : row.value(c).toString());
-        if (cmbCPNumero_->count() <= 10)
-            cmbCPNumero_->setMaxVisibleItems(qMax(1, cmbCPNumero_->count()));
-        cmbCPNumero_->setCurrentIndex(cmbCPNumero_->count() ? 0 : -1);
+            ui_->cmbCPNumero->addItem(c < 0 ? QString() : row.value(c).toString());
+        if (ui_->cmbCPNumero->count() <= 10)
+            ui_->cmbCPNumero->setMaxVisibleItems(qMax(1, ui_->cmbCPNumero->count()));
+        ui_->cmbCPNumero->setCurrentIndex(ui_->cmbCPNumero->count() ? 0 : -1);
         blancoActual_ = blancos_.isEmpty() ? -1 : 0;
     }
 
     // 6: the holder.
     const TitularEditor t = leerTitularEditor(db(), ctx_.nTitular);
-    edtTitular_->setText(t.nombre);
-    edtCUIT_Titular_->setText(t.cuit);
+    ui_->intervinientes->edtTitular->setText(t.nombre);
+    ui_->intervinientes->edtCUIT_Titular->setText(t.cuit);
     if (ctx_.trazaWS) {
-        mWS_->appendPlainText(QStringLiteral("Titular: ") + t.nombre);
-        mWS_->appendPlainText(QStringLiteral("CUIT: ") + t.cuit);
+        ui_->mWS->appendPlainText(QStringLiteral("Titular: ") + t.nombre);
+        ui_->mWS->appendPlainText(QStringLiteral("CUIT: ") + t.cuit);
     }
-    chkFirma_->setEnabled(t.tieneFirma);
-    chkFirma_->setChecked(t.tieneFirma);
-    chkDDJJ_->setEnabled(t.tieneDDJJ);
-    chkDDJJ_->setChecked(t.tieneDDJJ);
+    ui_->chkFirma->setEnabled(t.tieneFirma);
+    ui_->chkFirma->setChecked(t.tieneFirma);
+    ui_->chkDDJJ->setEnabled(t.tieneDDJJ);
+    ui_->chkDDJJ->setChecked(t.tieneDDJJ);
 
     // 7: pick lists, then the address look-ups, then the freight payers.
     for (int l = 0; l < kListas; ++l) {
         if (l != LPagador)
-            CargaCombo(listas_[l], listasCP()[l].sNombre, consultaLista(Lista(l)));
+            CargaCombo(ui_->listas[l], listasCP()[l].sNombre, consultaLista(Lista(l)));
     }
     cargarDirecciones();
-    CargaCombo(listas_[LPagador], listasCP()[LPagador].sNombre, consultaLista(LPagador));
+    CargaCombo(ui_->listas[LPagador], listasCP()[LPagador].sNombre, consultaLista(LPagador));
 
     // 8
     if (tag_ != 0) {
         ctx_.editor.nCPActual = tag_;
-        butCopiarCP_->setEnabled(false);
+        ui_->butCopiarCP->setEnabled(false);
         CargarCP(tag_, true);
     } else {
         ctx_.editor.nCPActual = -1;
@@ -692,121 +403,106 @@ void TFNuevaCPNueva::FormShow()
     // 9: "Productor No" only for the holder set in the configuration.
     // Compared by digits: the setting may be written with or without dashes.
     const QString cuitProductor = digitosCUIT(ctx_.config.value(QStringLiteral("Editor/CUITProductorNo")));
-    chkProductor_->setVisible(!cuitProductor.isEmpty() && digitosCUIT(t.cuit) == cuitProductor);
+    ui_->chkProductor->setVisible(!cuitProductor.isEmpty() && digitosCUIT(t.cuit) == cuitProductor);
 }
 
 // ---- Loading an issued waybill ---------------------------------------------------------------
 
-void TFNuevaCPNueva::seleccionar(QComboBox *cmb, const QString &t)
-{
-    QSignalBlocker block(cmb);
-    cmb->setCurrentIndex(cmb->findText(t, Qt::MatchExactly));
-}
-
 void TFNuevaCPNueva::CargarCP(qint64 id, bool bCorregir)
 {
-    const CPGuardada g = leerCPGuardada(db(), id);
-    if (!g.encontrada) {
+    const CargaCP c = cargaCP(db(), id, bCorregir);
+    if (!c.encontrada) {
         ctx_.prompts->warning(QStringLiteral("No se encontró la Carta de Porte seleccionada."));
         return;
     }
-    const QVariantMap &cp = g.cp;
-    const QVariantMap &rep = g.reporte;
+    PaginaGranos &g = *ui_->granos;
+    PaginaTransporte &t = *ui_->transporte;
 
     // 1
     if (bCorregir) {
-        edtCTG_->setText(texto(cp.value(QStringLiteral("CPCTG"))));
-        // Stored again by every store of the correction, so they are kept as they were.
-        ctx_.editor.sCTGFechaEmision = texto(cp.value(QStringLiteral("CPCTGFechaEmision")));
-        ctx_.editor.sCTGFechaVigenciaDesde = texto(cp.value(QStringLiteral("CPCTGFechaVigenciaDesde")));
-        ctx_.editor.sCTGFechaVigenciaHasta = texto(cp.value(QStringLiteral("CPCTGFechaVigenciaHasta")));
+        ui_->edtCTG->setText(c.ctg);
+        ctx_.editor.sCTGFechaEmision = c.ctgFechaEmision;
+        ctx_.editor.sCTGFechaVigenciaDesde = c.ctgFechaVigenciaDesde;
+        ctx_.editor.sCTGFechaVigenciaHasta = c.ctgFechaVigenciaHasta;
         {
-            QSignalBlocker block(cmbCPNumero_);
-            cmbCPNumero_->clear();
-            cmbCPNumero_->addItem(texto(cp.value(QStringLiteral("CPNumero"))));
-            cmbCPNumero_->setCurrentIndex(0);
+            QSignalBlocker block(ui_->cmbCPNumero);
+            ui_->cmbCPNumero->clear();
+            ui_->cmbCPNumero->addItem(c.numero);
+            ui_->cmbCPNumero->setCurrentIndex(0);
         }
-        cmbCPNumero_->setEnabled(false);
-        if (cp.value(QStringLiteral("CPPesadaDestino")).toBool()) {
-            chkPesada_->setChecked(true);
-            chkPesadaClick();
-            edtKgsEstimados_->setText(texto(cp.value(QStringLiteral("CPKgEstimado"))));
+        ui_->cmbCPNumero->setEnabled(false);
+        if (c.pesadaDestino) {
+            g.chkPesada->setChecked(true);
+            g.pesadaCambiada();
+            g.edtKgsEstimados->setText(c.kgsEstimados);
         } else {
-            edtPesoBruto_->setText(texto(cp.value(QStringLiteral("CPBruto"))));
-            edtPesoTara_->setText(texto(cp.value(QStringLiteral("CPTara"))));
-            edtPesoNeto_->setText(texto(cp.value(QStringLiteral("CPNeto"))));
+            g.edtPesoBruto->setText(c.pesoBruto);
+            g.edtPesoTara->setText(c.pesoTara);
+            g.edtPesoNeto->setText(c.pesoNeto);
         }
     }
 
-    // 2: a stored date after the zero date, or "Sin fecha".
-    const QDate fecha = QDate::fromString(texto(cp.value(QStringLiteral("CPFechaCarga"))).left(10), Qt::ISODate);
-    if (fecha.isValid() && fecha > QDate(1899, 12, 30)) {
-        dtpFecha_->setDate(fecha);
+    // 2
+    if (c.fecha.isValid()) {
+        ui_->dtpFecha->setDate(c.fecha);
     } else {
-        chkSinFecha_->setChecked(true);
+        ui_->chkSinFecha->setChecked(true);
         chkSinFechaClick();
     }
 
-    // 3-4: the parties, the driver only for a correction.
+    // 3-4
     for (int l = 0; l < kPartesCopia; ++l) {
-        seleccionar(listas_[l], texto(rep.value(columnaReporte(Lista(l)))));
+        seleccionar(ui_->listas[l], c.nombres[l]);
         ActualizaCombo(l);
     }
-    if (bCorregir) {
-        seleccionar(listas_[LChofer], texto(rep.value(columnaReporte(LChofer))));
+    if (c.cargaChofer) {
+        seleccionar(ui_->listas[LChofer], c.nombres[LChofer]);
         ActualizaCombo(LChofer);
-        edtCamion_->setText(texto(cp.value(QStringLiteral("CPCamionID"))));
-        edtAcoplado_->setText(texto(cp.value(QStringLiteral("CPAcopladoID"))));
+        t.edtCamion->setText(c.camion);
+        t.edtAcoplado->setText(c.acoplado);
     }
 
     // 5
-    const QString grano = texto(rep.value(columnaReporte(LGrano)));
-    seleccionar(listas_[LGrano], grano);
-    seleccionar(listas_[LTipo], texto(rep.value(columnaReporte(LTipo))));
-    edtCosecha_->setText(texto(rep.value(QStringLiteral("Campaña"))));
-    edtContrato_->setText(texto(rep.value(QStringLiteral("Contrato"))));
+    seleccionar(ui_->listas[LGrano], c.nombres[LGrano]);
+    seleccionar(ui_->listas[LTipo], c.nombres[LTipo]);
+    g.edtCosecha->setText(c.cosecha);
+    g.edtContrato->setText(c.contrato);
 
-    // 6: a copy starts as a weighed load; neither quality button is restored in any case.
+    // 6
     if (!bCorregir) {
-        chkPesada_->setChecked(false);
-        chkPesadaClick();
-        edtKgsEstimados_->clear();
+        g.chkPesada->setChecked(false);
+        g.pesadaCambiada();
+        g.edtKgsEstimados->clear();
     }
-    for (QRadioButton *r : {rbtConforme_, rbtCondicional_}) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    }
+    g.sinCalidad();
 
     // 7
-    edtObservaciones_->setPlainText(texto(cp.value(QStringLiteral("CPObservaciones"))));
+    g.edtObservaciones->setPlainText(c.observaciones);
 
-    // 8-9: the addresses as if chosen.
-    // A waybill stored without an address (-1) loads without one: loading never opens a dialog.
-    cmbDireccionProcedenciaQ_->setKey(claveGuardada(cp.value(QStringLiteral("CPProcedenciaID"))));
+    // 8-9: the addresses as if chosen (loading never opens a dialog).
+    g.cmbDireccionProcedenciaQ->setKey(c.procedencia ? QVariant(*c.procedencia) : QVariant());
     cmbDireccionProcedenciaQCloseUp();
-    edtProcedenciaEstablecimiento_->setText(texto(cp.value(QStringLiteral("CPEstablecimiento"))));
-    cmbDireccionDestinoQ_->setKey(claveGuardada(cp.value(QStringLiteral("CPLugarDestinoID"))));
+    g.edtProcedenciaEstablecimiento->setText(c.establecimiento);
+    ui_->destino->cmbDireccionDestinoQ->setKey(c.destino ? QVariant(*c.destino) : QVariant());
     cmbDireccionDestinoQCloseUp();
 
     // 10-11
-    edtKm_->setText(texto(cp.value(QStringLiteral("CPKm"))));
-    seleccionar(listas_[LPagador], texto(rep.value(columnaReporte(LPagador))));
-    edtTarifa_->setText(formatoTarifa(cp.value(QStringLiteral("CPTarifa"))));
-    edtTarRef_->setText(formatoTarifa(cp.value(QStringLiteral("CPTarifaReferencia"))));
+    t.edtKm->setText(c.km);
+    seleccionar(ui_->listas[LPagador], c.nombres[LPagador]);
+    t.edtTarifa->setText(c.tarifa);
+    t.edtTarRef->setText(c.tarifaReferencia);
 
     // 12
-    ctx_.editor.dCupoFecha =
-        QDate::fromString(texto(cp.value(QStringLiteral("CPCupoStaFeFecha"))).left(10), Qt::ISODate);
-    ctx_.editor.sCupoNumero = texto(cp.value(QStringLiteral("CPCupoStaFeNumero")));
+    ctx_.editor.dCupoFecha = c.cupoFecha;
+    ctx_.editor.sCupoNumero = c.cupoNumero;
 
     // 13: a grain that is no longer offered.
-    if (listas_[LGrano]->currentIndex() < 0) {
-        ctx_.prompts->info(
-            QStringLiteral("Por favor seleccione en Grano/Especie el valor correspondiente a \"%1\"").arg(grano));
-        pagCP_->setCurrentIndex(1);
+    if (ui_->listas[LGrano]->currentIndex() < 0) {
+        ctx_.prompts->info(QStringLiteral("Por favor seleccione en Grano/Especie el valor correspondiente a \"%1\"")
+                               .arg(c.nombres[LGrano]));
+        ui_->pagCP->setCurrentIndex(1);
         if (isVisible())
-            listas_[LGrano]->showPopup();
+            ui_->listas[LGrano]->showPopup();
     }
 }
 
@@ -816,7 +512,7 @@ void TFNuevaCPNueva::cmbCloseUp(int l)
 {
     if (l == LGrano)
         return;
-    if (listas_[l]->currentText() == kAgregar)
+    if (ui_->listas[l]->currentText() == kAgregar)
         AgregarItem(l);
     if (l <= LChofer)
         ActualizaCombo(l);
@@ -824,45 +520,46 @@ void TFNuevaCPNueva::cmbCloseUp(int l)
 
 void TFNuevaCPNueva::ActualizaCombo(int l)
 {
-    const ListaCP &x = listasCP()[l];
-    QComboBox *cmb = listas_[l];
-    QLineEdit *edt = cuits_[l];
-    const QString t = cmb->currentText();
+    QComboBox *cmb = ui_->listas[l];
+    QLineEdit *edt = ui_->cuits[l];
+    PaginaTransporte &t = *ui_->transporte;
     const bool chofer = (l == LChofer);
-    const auto fila = t.isEmpty() ? std::nullopt : filaPorNombre(db(), x, t);
-    if (fila) {
+    const EleccionParte e = elegirParte(db(), Lista(l), cmb->currentText());
+    switch (e.tipo) {
+    case EleccionParte::Encontrada:
         if (chofer) {
-            edtCamion_->setText(fila->value(QStringLiteral("ChoferCamion")).toString().trimmed());
-            edtAcoplado_->setText(fila->value(QStringLiteral("ChoferAcoplado")).toString().trimmed());
+            t.edtCamion->setText(e.camion);
+            t.edtAcoplado->setText(e.acoplado);
         }
         if (edt)
-            edt->setText(cuitGuardado(fila->value(x.sCUIT).toString()));
-        return;
-    }
-    if (t == kAgregar) {
+            edt->setText(e.cuit);
+        break;
+    case EleccionParte::Agregar:
         AgregarItem(l);
-    } else if (!t.isEmpty()) {
-        if (ctx_.prompts->askYesNo(QStringLiteral("Atencíón"), QStringLiteral("El ") + x.sTipo + QStringLiteral(" \"") +
-                                                                   t +
-                                                                   QStringLiteral("\" no existe, desea agregarlo?"))) {
+        break;
+    case EleccionParte::Preguntar:
+        if (ctx_.prompts->askYesNo(QStringLiteral("Atencíón"), QStringLiteral("El ") + listasCP()[l].sTipo +
+                                                                   QStringLiteral(" \"") + cmb->currentText() +
+                                                                   QStringLiteral("\" no existe, desea agregarlo?")))
             AgregarItem(l);
-        } else if (edt) {
+        else if (edt)
             edt->clear();
-        }
-    } else {
+        break;
+    case EleccionParte::Vacia:
         if (edt)
             edt->clear();
         if (chofer) {
-            edtCamion_->clear();
-            edtAcoplado_->clear();
+            t.edtCamion->clear();
+            t.edtAcoplado->clear();
         }
+        break;
     }
 }
 
 void TFNuevaCPNueva::AgregarItem(int l)
 {
     const ListaCP &x = listasCP()[l];
-    QComboBox *cmb = listas_[l];
+    QComboBox *cmb = ui_->listas[l];
     DatosItem propuesto;
     if (cmb->currentText() != kAgregar)
         propuesto.nombre = cmb->currentText();
@@ -879,11 +576,11 @@ void TFNuevaCPNueva::AgregarItem(int l)
     const QString cuit = conCUIT ? cuitGuardado(r->cuit) : QString();
     agregarItem(db(), x, r->nombre, cuit, r->camion, r->acoplado);
     if (chofer) {
-        edtCamion_->setText(r->camion.trimmed());
-        edtAcoplado_->setText(r->acoplado.trimmed());
+        ui_->transporte->edtCamion->setText(r->camion.trimmed());
+        ui_->transporte->edtAcoplado->setText(r->acoplado.trimmed());
     }
-    if (conCUIT && cuits_[l])
-        cuits_[l]->setText(cuit);
+    if (conCUIT && ui_->cuits[l])
+        ui_->cuits[l]->setText(cuit);
     const QString sql = QStringLiteral("SELECT * FROM ") + x.sTabla + QStringLiteral(" ORDER BY ") + x.sNombre;
     CargaCombo(cmb, x.sNombre, sql);
     cmb->setCurrentIndex(cmb->findText(r->nombre.trimmed(), Qt::MatchExactly));
@@ -891,22 +588,14 @@ void TFNuevaCPNueva::AgregarItem(int l)
     for (int o = 0; o < kListas; ++o) {
         if (o == l || listasCP()[o].sTabla != x.sTabla)
             continue;
-        const QString antes = listas_[o]->currentText();
-        QSignalBlocker block(listas_[o]);
-        CargaCombo(listas_[o], x.sNombre, sql);
-        listas_[o]->setCurrentIndex(qMax(0, listas_[o]->findText(antes, Qt::MatchExactly)));
+        const QString antes = ui_->listas[o]->currentText();
+        QSignalBlocker block(ui_->listas[o]);
+        CargaCombo(ui_->listas[o], x.sNombre, sql);
+        ui_->listas[o]->setCurrentIndex(qMax(0, ui_->listas[o]->findText(antes, Qt::MatchExactly)));
     }
     if (isVisible())
         cmb->nextInFocusChain()->setFocus();
 }
-
-qint64 TFNuevaCPNueva::BuscarID(const QString &sBuscar, const QString &sTabla, const QString &sCampo,
-                                const QString &sCampoID)
-{
-    return tolvex::BuscarID(db(), sBuscar, sTabla, sCampo, sCampoID);
-}
-
-qint64 TFNuevaCPNueva::BuscarGranoAFIPID() { return tolvex::BuscarGranoAFIPID(db(), listas_[LGrano]->currentText()); }
 
 // ---- Addresses and distances ----------------------------------------------------------------
 
@@ -920,28 +609,28 @@ std::optional<qint64> TFNuevaCPNueva::clave(LookupCombo *c) const
 
 void TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp()
 {
-    if (cmbDireccionProcedenciaQ_->currentText() == kAgregar) {
+    if (ui_->granos->cmbDireccionProcedenciaQ->currentText() == kAgregar) {
         AgregarProcedencia();
         // A cancelled add leaves no choice.
-        if (cmbDireccionProcedenciaQ_->currentText() == kAgregar)
-            cmbDireccionProcedenciaQ_->setKey(QVariant());
+        if (ui_->granos->cmbDireccionProcedenciaQ->currentText() == kAgregar)
+            ui_->granos->cmbDireccionProcedenciaQ->setKey(QVariant());
     }
-    const QString t = cmbDireccionProcedenciaQ_->currentText();
+    const QString t = ui_->granos->cmbDireccionProcedenciaQ->currentText();
     if (!t.isEmpty() && t != kAgregar) {
-        memProcedencia_->setPlainText(t);
+        ui_->granos->memProcedencia->setPlainText(t);
     } else {
-        memProcedencia_->clear();
-        edtProcedenciaLocalidad_->clear();
-        edtProcedenciaProvincia_->clear();
-        edtProcedenciaEstablecimiento_->clear();
+        ui_->granos->memProcedencia->clear();
+        ui_->granos->edtProcedenciaLocalidad->clear();
+        ui_->granos->edtProcedenciaProvincia->clear();
+        ui_->granos->edtProcedenciaEstablecimiento->clear();
     }
-    const auto k = clave(cmbDireccionProcedenciaQ_);
+    const auto k = clave(ui_->granos->cmbDireccionProcedenciaQ);
     if (k) {
         const DireccionCP d = leerProcedencia(db(), *k);
-        edtProcedenciaLocalidad_->setText(d.localidad);
-        edtProcedenciaProvincia_->setText(d.provincia);
-        memProcedencia_->setPlainText(d.direccion);
-        edtProcedenciaEstablecimiento_->setText(d.establecimiento);
+        ui_->granos->edtProcedenciaLocalidad->setText(d.localidad);
+        ui_->granos->edtProcedenciaProvincia->setText(d.provincia);
+        ui_->granos->memProcedencia->setPlainText(d.direccion);
+        ui_->granos->edtProcedenciaEstablecimiento->setText(d.establecimiento);
         ctx_.editor.sRENSPA = d.renspa;
         if (distanciasActivas(db()))
             CompletarKm();
@@ -950,26 +639,26 @@ void TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp()
 
 void TFNuevaCPNueva::cmbDireccionDestinoQCloseUp()
 {
-    if (cmbDireccionDestinoQ_->currentText() == kAgregar) {
+    if (ui_->destino->cmbDireccionDestinoQ->currentText() == kAgregar) {
         AgregarDestino();
         // A cancelled add leaves no choice.
-        if (cmbDireccionDestinoQ_->currentText() == kAgregar)
-            cmbDireccionDestinoQ_->setKey(QVariant());
+        if (ui_->destino->cmbDireccionDestinoQ->currentText() == kAgregar)
+            ui_->destino->cmbDireccionDestinoQ->setKey(QVariant());
     }
-    const QString t = cmbDireccionDestinoQ_->currentText();
+    const QString t = ui_->destino->cmbDireccionDestinoQ->currentText();
     if (!t.isEmpty() && t != kAgregar) {
-        memDestino_->setPlainText(t);
+        ui_->destino->memDestino->setPlainText(t);
     } else {
-        memDestino_->clear();
-        edtLocalidadDestino_->clear();
-        edtProvinciaDestino_->clear();
+        ui_->destino->memDestino->clear();
+        ui_->destino->edtLocalidadDestino->clear();
+        ui_->destino->edtProvinciaDestino->clear();
     }
-    const auto k = clave(cmbDireccionDestinoQ_);
+    const auto k = clave(ui_->destino->cmbDireccionDestinoQ);
     if (k) {
         const DireccionCP d = leerLugarDestino(db(), *k);
-        edtLocalidadDestino_->setText(d.localidad);
-        edtProvinciaDestino_->setText(d.provincia);
-        memDestino_->setPlainText(d.direccion);
+        ui_->destino->edtLocalidadDestino->setText(d.localidad);
+        ui_->destino->edtProvinciaDestino->setText(d.provincia);
+        ui_->destino->memDestino->setPlainText(d.direccion);
         if (distanciasActivas(db()))
             CompletarKm();
     }
@@ -984,12 +673,12 @@ void TFNuevaCPNueva::AgregarProcedencia()
     if (r->localidadID.isValid() && !r->localidadID.isNull())
         loc = r->localidadID.toLongLong();
     const qint64 id = tolvex::AgregarProcedencia(db(), r->direccion, loc, r->establecimiento, r->renspa);
-    edtProcedenciaEstablecimiento_->setText(r->establecimiento.trimmed());
-    cmbDireccionProcedenciaQ_->setRows(consultaProcedencias(db()), QStringLiteral("ProcedenciaID"),
-                                       QStringLiteral("ProcedenciaDireccion"));
-    cmbDireccionProcedenciaQ_->setKey(id);
-    edtProcedenciaLocalidad_->setText(r->localidad);
-    edtProcedenciaProvincia_->setText(r->provincia);
+    ui_->granos->edtProcedenciaEstablecimiento->setText(r->establecimiento.trimmed());
+    ui_->granos->cmbDireccionProcedenciaQ->setRows(consultaProcedencias(db()), QStringLiteral("ProcedenciaID"),
+                                                   QStringLiteral("ProcedenciaDireccion"));
+    ui_->granos->cmbDireccionProcedenciaQ->setKey(id);
+    ui_->granos->edtProcedenciaLocalidad->setText(r->localidad);
+    ui_->granos->edtProcedenciaProvincia->setText(r->provincia);
     ctx_.editor.sRENSPA = r->renspa.trimmed();
 }
 
@@ -1002,42 +691,43 @@ void TFNuevaCPNueva::AgregarDestino()
     if (r->localidadID.isValid() && !r->localidadID.isNull())
         loc = r->localidadID.toLongLong();
     const qint64 id = tolvex::AgregarDestino(db(), r->direccion, loc);
-    cmbDireccionDestinoQ_->setRows(consultaLugaresDestino(db()), QStringLiteral("LugarDestinoID"),
-                                   QStringLiteral("LugarDestinoNombre"));
-    cmbDireccionDestinoQ_->setKey(id);
-    edtLocalidadDestino_->setText(r->localidad);
-    edtProvinciaDestino_->setText(r->provincia);
+    ui_->destino->cmbDireccionDestinoQ->setRows(consultaLugaresDestino(db()), QStringLiteral("LugarDestinoID"),
+                                                QStringLiteral("LugarDestinoNombre"));
+    ui_->destino->cmbDireccionDestinoQ->setKey(id);
+    ui_->destino->edtLocalidadDestino->setText(r->localidad);
+    ui_->destino->edtProvinciaDestino->setText(r->provincia);
 }
 
 int TFNuevaCPNueva::BuscarDistancia()
 {
-    return tolvex::BuscarDistancia(db(), clave(cmbDireccionProcedenciaQ_), clave(cmbDireccionDestinoQ_));
+    return tolvex::BuscarDistancia(db(), clave(ui_->granos->cmbDireccionProcedenciaQ),
+                                   clave(ui_->destino->cmbDireccionDestinoQ));
 }
 
 void TFNuevaCPNueva::CompletarKm()
 {
-    if (!edtKm_->text().trimmed().isEmpty())
+    if (!ui_->transporte->edtKm->text().trimmed().isEmpty())
         return;
     const int km = BuscarDistancia();
     if (km != 0)
-        edtKm_->setText(QString::number(km));
+        ui_->transporte->edtKm->setText(QString::number(km));
 }
 
 void TFNuevaCPNueva::edtKmExit()
 {
-    const QString km = edtKm_->text().trimmed();
+    const QString km = ui_->transporte->edtKm->text().trimmed();
     if (km.isEmpty() || !distanciasActivas(db()))
         return;
     // Only a real pair of places can be recorded; "[Agregar...]" (-1) is not a place.
-    const auto o = clave(cmbDireccionProcedenciaQ_);
-    const auto d = clave(cmbDireccionDestinoQ_);
+    const auto o = clave(ui_->granos->cmbDireccionProcedenciaQ);
+    const auto d = clave(ui_->destino->cmbDireccionDestinoQ);
     if (!o || !d || *o < 0 || *d < 0)
         return;
     if (BuscarDistancia() != 0)
         return;
     const QString pregunta = QStringLiteral("La distancia de ") + km + QStringLiteral(" km entre ") +
-                             cmbDireccionProcedenciaQ_->currentText() + QStringLiteral(" y ") +
-                             cmbDireccionDestinoQ_->currentText() +
+                             ui_->granos->cmbDireccionProcedenciaQ->currentText() + QStringLiteral(" y ") +
+                             ui_->destino->cmbDireccionDestinoQ->currentText() +
                              QStringLiteral(" no se encuentra registrada en la Tabla de distancias, ¿Desea agregarla?");
     if (ctx_.prompts->askYesNo(QStringLiteral("Tabla de distancias"), pregunta))
         agregarDistancia(db(), *o, *d, km.toInt());
@@ -1045,43 +735,25 @@ void TFNuevaCPNueva::edtKmExit()
 
 // ---- Derived values and small rules ---------------------------------------------------------
 
-void TFNuevaCPNueva::recalcularNeto() { edtPesoNeto_->setText(pesoNeto(edtPesoBruto_->text(), edtPesoTara_->text())); }
+void TFNuevaCPNueva::chkSinFechaClick() { ui_->dtpFecha->setEnabled(!ui_->chkSinFecha->isChecked()); }
 
-void TFNuevaCPNueva::chkPesadaClick()
-{
-    const bool pesada = chkPesada_->isChecked();
-    habilitar(edtKgsEstimados_, pesada);
-    edtKgsEstimados_->clear();
-    for (QLineEdit *e : {edtPesoBruto_, edtPesoTara_, edtPesoNeto_}) {
-        habilitar(e, !pesada);
-        if (pesada)
-            e->clear();
-    }
-}
-
-void TFNuevaCPNueva::chkSinFechaClick() { dtpFecha_->setEnabled(!chkSinFecha_->isChecked()); }
-
-void TFNuevaCPNueva::chkProductorClick() { ctx_.editor.bProductorNo = chkProductor_->isChecked(); }
-
-void TFNuevaCPNueva::spbAnteriorClick() { edtCosecha_->setText(campanaAnterior(edtCosecha_->text())); }
-
-void TFNuevaCPNueva::spbSiguienteClick() { edtCosecha_->setText(campanaSiguiente(edtCosecha_->text())); }
+void TFNuevaCPNueva::chkProductorClick() { ctx_.editor.bProductorNo = ui_->chkProductor->isChecked(); }
 
 void TFNuevaCPNueva::edtCTGExit()
 {
-    if (enSalidaCTG_ || ctgValido(edtCTG_->text()))
+    if (enSalidaCTG_ || ctgValido(ui_->edtCTG->text()))
         return;
     enSalidaCTG_ = true;
     ctx_.prompts->warning(QStringLiteral("El CTG ingresado no tiene 8 dígitos"));
     if (isVisible())
-        edtCTG_->setFocus();
+        ui_->edtCTG->setFocus();
     enSalidaCTG_ = false;
 }
 
 void TFNuevaCPNueva::cmbCPNumeroChange()
 {
     const int c = blancos_.column(QStringLiteral("CPxArchivoCP"));
-    const QString n = cmbCPNumero_->currentText();
+    const QString n = ui_->cmbCPNumero->currentText();
     for (int i = 0; c >= 0 && i < blancos_.size(); ++i) {
         if (blancos_.rows.at(i).value(c).toString() == n) {
             blancoActual_ = i;
@@ -1095,11 +767,11 @@ void TFNuevaCPNueva::pagCPChange(int page)
     if (!isVisible())
         return;
     if (page == 0)
-        listas_[LIntermediario]->setFocus();
+        ui_->listas[LIntermediario]->setFocus();
     else if (page == 1)
-        edtCosecha_->setFocus();
+        ui_->granos->edtCosecha->setFocus();
     else if (page == 3)
-        listas_[LPagador]->setFocus();
+        ui_->listas[LPagador]->setFocus();
 }
 
 bool TFNuevaCPNueva::VerificarDatosCTG()
@@ -1113,16 +785,6 @@ bool TFNuevaCPNueva::VerificarDatosCTG()
 
 bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress && (o == edtTarifa_ || o == edtTarRef_)) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint()) {
-            auto *edt = static_cast<QLineEdit *>(o);
-            if (!aceptaTeclaTarifa(edt->text(), t.at(0), QLocale::system().decimalPoint().at(0)))
-                return true;
-        }
-        return false;
-    }
     // Leaving a box means moving to another control of this window: focus taken by a message, a
     // dialog, a drop-down or another application is not leaving (it would ask again and again).
     bool sale = false;
@@ -1130,14 +792,14 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
         sale = r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !enSalida_;
     }
-    if (o == edtCTG_) {
+    if (o == ui_->edtCTG) {
         if (e->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, edtCTG_, &QLineEdit::selectAll);
+            QTimer::singleShot(0, ui_->edtCTG, &QLineEdit::selectAll);
         else if (sale)
             edtCTGExit();
         return false;
     }
-    if (o == edtKm_ && sale) {
+    if (o == ui_->transporte->edtKm && sale) {
         enSalida_ = true;
         edtKmExit();
         enSalida_ = false;
@@ -1145,7 +807,7 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
     }
     if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
         for (int l = 0; l < kListas; ++l) {
-            if (o != listas_[l]->view())
+            if (o != ui_->listas[l]->view())
                 continue;
             if (e->type() == QEvent::Show) {
                 desplegada_ = l;
@@ -1153,22 +815,22 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
                 // Qt sends activated() right after the drop-down hides; a drop-down dismissed
                 // without a choice must not leave the flag for a later arrow or wheel step.
                 QTimer::singleShot(0, this, [this, l] {
-                    if (desplegada_ == l && !listas_[l]->view()->isVisible())
+                    if (desplegada_ == l && !ui_->listas[l]->view()->isVisible())
                         desplegada_ = -1;
                 });
             }
         }
     }
-    if ((o == listas_[LTipo] || o == listas_[LPagador]) && sale) {
+    if ((o == ui_->listas[LTipo] || o == ui_->listas[LPagador]) && sale) {
         auto *cmb = static_cast<QComboBox *>(o);
         if (!cmb->view()->isVisible() && cmb->currentText() == kAgregar)
             cmb->setCurrentIndex(0);
         return false;
     }
     for (int l = 0; l <= LChofer; ++l) {
-        if (o != listas_[l])
+        if (o != ui_->listas[l])
             continue;
-        if (sale && !listas_[l]->view()->isVisible()) {
+        if (sale && !ui_->listas[l]->view()->isVisible()) {
             enSalida_ = true;
             ActualizaCombo(l);
             enSalida_ = false;
@@ -1188,7 +850,7 @@ bool TFNuevaCPNueva::eventFilter(QObject *o, QEvent *e)
 
 void TFNuevaCPNueva::butCopiarCPClick()
 {
-    const auto id = dialogoElegirCP(edtTitular_->text());
+    const auto id = dialogoElegirCP(ui_->intervinientes->edtTitular->text());
     if (id)
         CargarCP(*id, false);
 }
@@ -1233,7 +895,7 @@ void TFNuevaCPNueva::butErrorWSClick()
         d.fileName = QFileInfo(ruta).fileName();
     }
     QFile f(ruta);
-    QString t = mWS_->toPlainText();
+    QString t = ui_->mWS->toPlainText();
     if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
         t += QLatin1Char('\n');
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -1250,56 +912,37 @@ void TFNuevaCPNueva::butErrorWSClick()
 ValoresCP TFNuevaCPNueva::valores() const
 {
     ValoresCP v;
-    v.cmbCPNumero = cmbCPNumero_->currentIndex() >= 0 ? cmbCPNumero_->currentText() : QString();
-    v.cpxArchivoID = valorBlanco(QStringLiteral("CPxArchivoID")).isValid()
-                         ? valorBlanco(QStringLiteral("CPxArchivoID")).toLongLong()
-                         : -1;
-    v.dtpFecha = dtpFecha_->date();
-    v.chkSinFecha = chkSinFecha_->isChecked();
-    v.edtCTG = edtCTG_->text();
-    v.edtTitular = edtTitular_->text();
-    v.edtCUIT_Titular = edtCUIT_Titular_->text();
-    for (int l = 0; l < kPartes; ++l) {
-        v.partes[l].nombre = eleccion(listas_[l]->currentText());
-        v.partes[l].cuit = cuits_[l]->text();
-    }
-    v.cmbGrano = listas_[LGrano]->currentText();
-    v.cmbTipo = eleccion(listas_[LTipo]->currentText());
-    v.edtCosecha = edtCosecha_->text();
-    v.edtContrato = edtContrato_->text();
-    v.chkPesada = chkPesada_->isChecked();
-    v.edtKgsEstimados = edtKgsEstimados_->text();
-    v.rbtConforme = rbtConforme_->isChecked();
-    v.rbtCondicional = rbtCondicional_->isChecked();
-    v.edtPesoBruto = edtPesoBruto_->text();
-    v.edtPesoTara = edtPesoTara_->text();
-    v.edtPesoNeto = edtPesoNeto_->text();
-    v.edtObservaciones = edtObservaciones_->toPlainText();
-    v.procedenciaKey = clave(cmbDireccionProcedenciaQ_);
-    if (v.procedenciaKey && *v.procedenciaKey < 0)
-        v.procedenciaKey.reset();
-    v.cmbDireccionProcedenciaQ = eleccion(cmbDireccionProcedenciaQ_->currentText());
-    v.memProcedencia = memProcedencia_->toPlainText();
-    v.edtProcedenciaEstablecimiento = edtProcedenciaEstablecimiento_->text();
-    v.edtProcedenciaLocalidad = edtProcedenciaLocalidad_->text();
-    v.edtProcedenciaProvincia = edtProcedenciaProvincia_->text();
-    v.destinoKey = clave(cmbDireccionDestinoQ_);
-    if (v.destinoKey && *v.destinoKey < 0)
-        v.destinoKey.reset();
-    v.cmbDireccionDestinoQ = eleccion(cmbDireccionDestinoQ_->currentText());
-    v.memDestino = memDestino_->toPlainText();
-    v.edtLocalidadDestino = edtLocalidadDestino_->text();
-    v.edtProvinciaDestino = edtProvinciaDestino_->text();
-    v.cmbPagador = eleccion(listas_[LPagador]->currentText());
-    v.edtCamion = edtCamion_->text();
-    v.edtAcoplado = edtAcoplado_->text();
-    v.edtKm = edtKm_->text();
-    v.edtTarRef = edtTarRef_->text();
-    v.edtTarifa = edtTarifa_->text();
-    v.chkHojasSeparadas = chkHojasSeparadas_->isChecked();
-    v.chkFirma = chkFirma_->isChecked();
-    v.chkDDJJ = chkDDJJ_->isChecked();
+    v.cmbCPNumero = ui_->cmbCPNumero->currentIndex() >= 0 ? ui_->cmbCPNumero->currentText() : QString();
+    const QVariant blanco = valorBlanco(QStringLiteral("CPxArchivoID"));
+    v.cpxArchivoID = blanco.isValid() ? blanco.toLongLong() : -1;
+    v.dtpFecha = ui_->dtpFecha->date();
+    v.chkSinFecha = ui_->chkSinFecha->isChecked();
+    v.edtCTG = ui_->edtCTG->text();
+    ui_->intervinientes->leer(v);
+    ui_->granos->leer(v);
+    ui_->destino->leer(v);
+    ui_->transporte->leer(v);
+    v.chkHojasSeparadas = ui_->chkHojasSeparadas->isChecked();
+    v.chkFirma = ui_->chkFirma->isChecked();
+    v.chkDDJJ = ui_->chkDDJJ->isChecked();
     return v;
+}
+
+void TFNuevaCPNueva::mostrar(const ValoresCP &v)
+{
+    // The number list moves the current blank with it.
+    ui_->cmbCPNumero->setCurrentIndex(v.cmbCPNumero.isEmpty() ? -1 : ui_->cmbCPNumero->findText(v.cmbCPNumero));
+    ui_->dtpFecha->setDate(v.dtpFecha);
+    ui_->chkSinFecha->setChecked(v.chkSinFecha);
+    chkSinFechaClick();
+    ui_->edtCTG->setText(v.edtCTG);
+    ui_->intervinientes->mostrar(v);
+    ui_->granos->mostrar(v);
+    ui_->destino->mostrar(v);
+    ui_->transporte->mostrar(v);
+    ui_->chkHojasSeparadas->setChecked(v.chkHojasSeparadas);
+    ui_->chkFirma->setChecked(v.chkFirma);
+    ui_->chkDDJJ->setChecked(v.chkDDJJ);
 }
 
 } // namespace tolvex

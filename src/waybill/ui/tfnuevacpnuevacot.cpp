@@ -1,5 +1,6 @@
 // The editor's "Obtener COT" button.
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "waybill/ui/tfnuevacpnueva_p.h"
 
 #include "app/appcontext.h"
 #include "app/ui/errorreport.h"
@@ -25,11 +26,11 @@ void TFNuevaCPNueva::butCotClick()
         if (!comprobante)
             return;
         const QString numero = QString::number(*comprobante);
-        const QString obs = edtObservaciones_->toPlainText();
+        const QString obs = ui_->granos->edtObservaciones->toPlainText();
         if (obs.trimmed().isEmpty())
-            edtObservaciones_->setPlainText(QStringLiteral("COT: ") + numero);
+            ui_->granos->edtObservaciones->setPlainText(QStringLiteral("COT: ") + numero);
         else if (!obs.contains(numero))
-            edtObservaciones_->setPlainText(obs + QStringLiteral(" - COT: ") + numero);
+            ui_->granos->edtObservaciones->setPlainText(obs + QStringLiteral(" - COT: ") + numero);
         GrabarCP(db(), *ctx_.prompts, ctx_.editor, valores());
     });
 }

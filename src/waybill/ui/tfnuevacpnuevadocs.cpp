@@ -1,5 +1,6 @@
 // The editor's "DDJJ Fumigantes" and "Cupo Descarga" buttons.
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "waybill/ui/tfnuevacpnueva_p.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -29,11 +30,11 @@ void TFNuevaCPNueva::butDDJJClick()
 {
     runAction(ctx_.prompts, [this] {
         // 1. A declaration is for a chosen waybill number.
-        if (cmbCPNumero_->currentIndex() < 0 || cmbCPNumero_->currentText().isEmpty()) {
+        if (ui_->cmbCPNumero->currentIndex() < 0 || ui_->cmbCPNumero->currentText().isEmpty()) {
             ctx_.prompts->message(QStringLiteral("Atención"), QStringLiteral("Por favor seleccione una carta de porte"),
                                   Icon::Information);
-            cmbCPNumero_->setFocus();
-            cmbCPNumero_->showPopup();
+            ui_->cmbCPNumero->setFocus();
+            ui_->cmbCPNumero->showPopup();
             return;
         }
         const ValoresCP v = valores();

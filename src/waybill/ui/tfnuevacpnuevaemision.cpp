@@ -1,5 +1,6 @@
 // Issuing and preview buttons of the waybill editor.
 #include "waybill/ui/tfnuevacpnueva.h"
+#include "waybill/ui/tfnuevacpnueva_p.h"
 
 #include "app/appcontext.h"
 #include "app/ui/errorreport.h"
@@ -22,7 +23,7 @@ void TFNuevaCPNueva::butEmitirClick()
     runAction(ctx_.prompts, [this] {
         switch (emision().butEmitirClick(valores())) {
         case EmisionCP::Resultado::SinNumero:
-            cmbCPNumero_->showPopup();
+            ui_->cmbCPNumero->showPopup();
             break;
         case EmisionCP::Resultado::Emitido:
             accept();
@@ -38,7 +39,7 @@ void TFNuevaCPNueva::butVistaPreviaClick()
     runAction(ctx_.prompts, [this] {
         const auto vista = emision().butVistaPreviaClick(valores());
         if (!vista) {
-            cmbCPNumero_->showPopup();
+            ui_->cmbCPNumero->showPopup();
             return;
         }
         if (dialogoVistaPrevia) {
