@@ -31,7 +31,7 @@ PaginaTransporte::PaginaTransporte(QWidget *parent) : QWidget(parent)
     g->addWidget(new QLabel(listasCP()[LPagador].caption, p), 0, 0);
     cmbPagador = new QComboBox(p);
     cmbPagador->setObjectName(listasCP()[LPagador].control);
-        g->addWidget(cmbPagador, 0, 1, 1, 3);
+    g->addWidget(cmbPagador, 0, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral(" Camión"), p), 1, 0);
     edtCamion = new QLineEdit(p);
     edtCamion->setObjectName(QStringLiteral("edtCamion"));
@@ -68,7 +68,7 @@ PaginaTransporte::PaginaTransporte(QWidget *parent) : QWidget(parent)
     g->setRowStretch(5, 1);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    
+
     for (QLineEdit *e : {edtTarifa, edtTarRef})
         e->installEventFilter(this);
     for (QLineEdit *e : {edtCamion, edtAcoplado}) {
