@@ -236,6 +236,8 @@ class TestRender : public QObject
     void cajasComoElFormulario();
     void valoresImpresosComoElFormulario();
     void textosFijosEnSuLugar();
+    void todosLosTextosFijos();
+    void marcosYCirculos();
     void imagenesEnSusCajas();
     void direccionEnDosRenglonesCentrada();
 };
@@ -649,6 +651,242 @@ void TestRender::textosFijosEnSuLugar()
         QVERIFY2(w->mm.top() >= f.y - 0.5 && w->mm.top() < f.y + 4.5, qPrintable(donde));
         QVERIFY2(w->fuente.contains(QLatin1String("Bold")) == f.negrita,
                  qPrintable(donde + QLatin1Char(' ') + w->fuente));
+    }
+}
+
+// Every fixed text of the form, as the form gives it: where its box starts, its size and weight,
+// inside its width when the form gives one and centred there when it says so. The words of a text
+// follow each other (on the next line when it wraps).
+void TestRender::todosLosTextosFijos()
+{
+    const ReporteCP rep = repCP();
+    const PdfLeido pdf = leerPdf(pdfCP(rep, DatosCP(), {QStringLiteral("EMISOR")}));
+    QVERIFY(pdf.ok);
+    struct Fijo {
+        QString texto;
+        double x, y;
+        double pt; // 0: the form does not say
+        bool negrita;
+        double ancho;  // 0: the form does not say
+        bool centrado; // with no width: centred in a box that starts at x
+    };
+    QList<Fijo> fijos = {
+        // Header.
+        {QStringLiteral("Carta de Porte"), 70.4, 20.9, 8.25, true, 54.0, true},
+        {QStringLiteral("C.E.E."), 132.0, 20.9, 8.25, true, 61.7, true},
+        {QStringLiteral("C.T.G."), 65.6, 25.2, 9, true, 0, false},
+        {QStringLiteral("RENSPA"), 105.8, 25.2, 9, true, 0, false},
+        {QStringLiteral("Fecha Carga:"), 146.5, 25.1, 9.75, false, 0, false},
+        {QStringLiteral("Fecha Vencimiento:"), 146.5, 29.9, 9.75, false, 0, false},
+        // Section 2.
+        {QStringLiteral("Grano/Especie"), 19.2, 129.9, 9, false, 0, false},
+        {QStringLiteral("Tipo"), 71.6, 130.0, 9, false, 0, false},
+        {QStringLiteral("Cosecha"), 108.4, 130.0, 9, false, 0, false},
+        {QStringLiteral("Contrato Nro"), 151.3, 129.9, 9, false, 0, false},
+        {QStringLiteral("La carga será pesada"), 19.4, 136.7, 9, false, 0, false},
+        {QStringLiteral("en destino"), 19.4, 142.7, 9, false, 0, false},
+        {QStringLiteral("Kgs. Estimados"), 19.1, 147.9, 9, false, 0, false},
+        {QStringLiteral("Declaración de Calidad"), 55.0, 136.1, 9, false, 0, false},
+        {QStringLiteral("Conforme"), 55.0, 142.0, 9, false, 0, false},
+        {QStringLiteral("Condicional"), 55.0, 147.9, 9, false, 0, false},
+        {QStringLiteral("Peso Bruto (Kgrs.)"), 95.3, 136.0, 9, false, 0, false},
+        {QStringLiteral("Peso Tara (Kgrs.)"), 95.3, 141.9, 9, false, 0, false},
+        {QStringLiteral("Peso Neto (Kgrs.)"), 95.3, 148.0, 9, false, 0, false},
+        {QStringLiteral("Observaciones:"), 143.0, 136.2, 9, false, 0, false},
+        {QStringLiteral("PROCEDENCIA DE LA MERCADERÍA"), 18.9, 153.7, 9, true, 103.9, true},
+        {QStringLiteral("Dirección"), 19.0, 159.1, 9, false, 0, false},
+        {QStringLiteral("Establecimiento"), 123.1, 154.0, 9, false, 0, false},
+        {QStringLiteral("Localidad"), 123.1, 158.9, 9, false, 0, false},
+        {QStringLiteral("Provincia"), 123.1, 163.9, 9, false, 0, false},
+        // Section 3.
+        {QStringLiteral("3"), 10.4, 170.1, 0, true, 0, true},
+        {QStringLiteral("DESTINO"), 16.1, 169.9, 0, true, 0, false},
+        {QStringLiteral("Localidad"), 100.0, 170.1, 0, false, 0, false},
+        {QStringLiteral("Dirección"), 10.0, 176.0, 0, false, 0, false},
+        {QStringLiteral("Provincia"), 100.0, 175.9, 0, false, 0, false},
+        // Section 4.
+        {QStringLiteral("4"), 9.9, 182.9, 0, true, 0, false},
+        {QStringLiteral("DATOS DEL TRANSPORTE"), 16.1, 183.0, 0, true, 0, false},
+        {QStringLiteral("Pagador del Flete"), 93.3, 182.9, 0, false, 0, false},
+        {QStringLiteral("Camión"), 10.1, 189.1, 0, false, 0, false},
+        {QStringLiteral("Acoplado"), 10.1, 195.1, 0, false, 0, false},
+        {QStringLiteral("Km a recorrer"), 10.1, 201.0, 0, false, 0, false},
+        {QStringLiteral("Tarifa de Referencia"), 50.2, 195.1, 0, false, 0, false},
+        {QStringLiteral("Tarifa"), 50.3, 201.0, 0, false, 0, false},
+        {QStringLiteral("Firma del Remitente"), 111.6, 202.0, 6, true, 0, true},
+        {QStringLiteral("Firma del Chofer"), 159.0, 202.0, 6, true, 0, true},
+        // Section 5.
+        {QStringLiteral("DATOS A COMPLETAR EN EL LUGAR DE DESTINO Y DESCARGA"), 16.0, 208.2, 0, true, 0, false},
+        {QStringLiteral("Fecha Arribo"), 10.2, 214.1, 0, false, 0, false},
+        {QStringLiteral("Hora"), 61.2, 214.1, 0, false, 0, false},
+        {QStringLiteral("Peso Bruto (Kgrs.)"), 84.2, 214.1, 0, false, 0, false},
+        {QStringLiteral("Fecha Descarga"), 10.2, 219.9, 0, false, 0, false},
+        {QStringLiteral("Hora"), 61.2, 220.0, 0, false, 0, false},
+        {QStringLiteral("Peso Tara (Kgrs.)"), 84.2, 220.0, 0, false, 0, false},
+        {QStringLiteral("Turno Nro"), 10.2, 226.0, 0, false, 0, false},
+        {QStringLiteral("Peso Neto (Kgrs.)"), 84.2, 225.9, 0, false, 0, false},
+        {QStringLiteral("Observaciones:"), 137.3, 213.8, 0, false, 0, false},
+        // Section 6.
+        {QStringLiteral("CAMBIO DEL DOMICILIO DE DESCARGA / DESVIO"), 15.9, 233.0, 0, true, 0, false},
+        {QStringLiteral("CUIT Destino y Denominación"), 10.2, 239.1, 0, false, 0, false},
+        {QStringLiteral("CUIT Destinatario y Denominación"), 110.0, 239.0, 0, false, 0, false},
+        {QStringLiteral("Domicilio"), 10.2, 245.1, 0, false, 0, false},
+        {QStringLiteral("Localidad"), 110.0, 244.9, 0, false, 0, false},
+        {QStringLiteral("Nro Planta RUCA"), 10.2, 251.0, 0, false, 0, false},
+        {QStringLiteral("Fecha"), 72.5, 251.0, 0, false, 0, false},
+        {QStringLiteral("Traslado ordenado por"), 10.2, 256.9, 0, false, 0, false},
+        {QStringLiteral("Firma y sello del Representante o Entregador que ordeno el presente desvío"), 115.1, 259.0, 6,
+         true, 0, false},
+        // Receiving signatures.
+        {QStringLiteral("Firma del Perito Recibidor"), 15.0, 275.0, 6, true, 0, true},
+        {QStringLiteral("Matrícula Nro"), 60.0, 275.0, 6, true, 0, true},
+        {QStringLiteral("Firma del Destinatario/Entregador"), 111.1, 275.0, 6, true, 0, true},
+        {QStringLiteral("Matrícula Nro"), 155.6, 275.0, 6, true, 0, true},
+        // Fumigant declaration.
+        {QStringLiteral("\"DECLARO BAJO JURAMENTO QUE LA PRESENTE CARGA NO HA SIDO TRATADA CON NINGÚN PLAGUICIDA "
+                        "FUMIGANTE DURANTE SU CARGA O EN CAMIÓN O VAGÓN NO AUTORIZADO DICHO TRATAMIENTO"),
+         10.4, 280.4, 5.25, false, 0, false},
+        {QStringLiteral("DURANTE SU TRANSITO HASTA SU DESTINO\""), 10.4, 284.5, 5.25, false, 0, false},
+        {QStringLiteral("FIRMA:"), 28.5, 288.0, 5.25, false, 0, false},
+        {QStringLiteral("ACLARACIÓN:"), 88.8, 288.0, 5.25, false, 0, false},
+        {QStringLiteral("D.N.I.:"), 155.4, 288.0, 5.25, false, 0, false},
+    };
+    // Section 1: each party row's label and CUIT caption.
+    const struct {
+        double y;
+        const char *etiqueta;
+        const char *cuit;
+    } filas[] = {
+        {43.8, "Titular Carta Porte", "CUIT Nro"},
+        {51.0, "Intermediario", "CUIT Nro"},
+        {58.1, "Remitente comercial", "CUIT Nro"},
+        {65.1, "Corredor comprador", "CUIT Nro"},
+        {72.1, "Mercado a Término", "CUIT Nro"},
+        {78.9, "Corredor Vendedor", "CUIT Nro"},
+        {86.0, "Representante/Entregador", "CUIT Nro"},
+        {92.9, "Destinatario", "CUIT Nro"},
+        {99.8, "Destino", "CUIT Nro"},
+        {107.0, "Intermediario del flete", "CUIT Nro"},
+        {114.0, "Transportista", "CUIT Nro"},
+        {120.8, "Chofer", "CUIT/CUIL"},
+    };
+    for (const auto &f : filas) {
+        fijos.append({QString::fromUtf8(f.etiqueta), 19.0, f.y, 9.75, false, 43.6, false});
+        fijos.append({QString::fromUtf8(f.cuit), 146.2, f.y, 9.75, false, 18.5, false});
+    }
+
+    const QList<PalabraPdf> &ws = pdf.palabras[0];
+    for (const Fijo &f : std::as_const(fijos)) {
+        const QStringList palabras = f.texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // The first word nearest to where the form puts it (some texts repeat elsewhere).
+        const PalabraPdf *w = nullptr;
+        for (const PalabraPdf &p : ws)
+            if (p.texto == palabras.first() && (!w || QLineF(p.mm.topLeft(), QPointF(f.x, f.y)).length() <
+                                                          QLineF(w->mm.topLeft(), QPointF(f.x, f.y)).length()))
+                w = &p;
+        QVERIFY2(w, qPrintable(f.texto));
+        const QString donde = f.texto + QStringLiteral(" en ") + rect(w->mm);
+        // Texts start at their box (a leading blank or two at most); a centred one anywhere in
+        // its width, or past x when the form gives no width.
+        const double hasta = f.ancho > 0 ? f.ancho : (f.centrado ? 25 : 3.5);
+        QVERIFY2(w->mm.left() >= f.x - 0.3 && w->mm.left() < f.x + hasta, qPrintable(donde));
+        QVERIFY2(w->mm.top() >= f.y - 0.5 && w->mm.top() < f.y + 4.5, qPrintable(donde));
+        QRectF renglon = w->mm; // the first line of the text
+        const PalabraPdf *previa = w;
+        for (int i = 1; i < palabras.size(); ++i) {
+            const PalabraPdf *sig = nullptr;
+            double mejor = 1e9;
+            for (const PalabraPdf &p : ws) {
+                if (p.texto != palabras.at(i))
+                    continue;
+                const double dy = p.mm.top() - previa->mm.top();
+                double d = -1;
+                if (qAbs(dy) < 0.6 && p.mm.left() >= previa->mm.right() - 0.2 && p.mm.left() < previa->mm.right() + 3)
+                    d = p.mm.left() - previa->mm.right();
+                else if (dy >= 0.6 && dy < 4 && p.mm.left() >= f.x - 0.3 && p.mm.left() < f.x + 3.5)
+                    d = 100 + dy;
+                if (d >= 0 && d < mejor)
+                    mejor = d, sig = &p;
+            }
+            QVERIFY2(sig, qPrintable(donde + QStringLiteral(": falta \"%1\" a continuación").arg(palabras.at(i))));
+            if (qAbs(sig->mm.top() - w->mm.top()) < 0.6)
+                renglon |= sig->mm;
+            QVERIFY2(sig->fuente.contains(QLatin1String("Bold")) == f.negrita, qPrintable(donde));
+            previa = sig;
+        }
+        if (f.ancho > 0)
+            QVERIFY2(renglon.right() <= f.x + f.ancho + 0.3, qPrintable(donde + QStringLiteral(" pasa su ancho")));
+        if (f.centrado && f.ancho > 0)
+            QVERIFY2(qAbs(renglon.center().x() - (f.x + f.ancho / 2)) < 0.5,
+                     qPrintable(donde + QStringLiteral(" centro")));
+        if (f.pt > 0)
+            QVERIFY2(qAbs(w->puntos - f.pt) < 0.3, qPrintable(donde + QStringLiteral(" %1 pt").arg(w->puntos)));
+        QVERIFY2(w->fuente.contains(QLatin1String("Bold")) == f.negrita,
+                 qPrintable(donde + QLatin1Char(' ') + w->fuente));
+    }
+}
+
+// The frames' lines and the circles are inked where the form puts them, with white just inside.
+void TestRender::marcosYCirculos()
+{
+    const ReporteCP rep = repCP();
+    const double dpi = 300;
+    const QImage img = imagenPaginaCP(rep, DatosCP(), dpi);
+    const double k = dpi / 25.4;
+    auto oscuro = [&](double x, double y) {
+        // Any dark pixel within 0.3 mm (a line one or two pixels wide, drawn on the edge).
+        for (int dy = -int(0.3 * k); dy <= int(0.3 * k); ++dy)
+            for (int dx = -int(0.3 * k); dx <= int(0.3 * k); ++dx) {
+                const int px = int(x * k) + dx, py = int(y * k) + dy;
+                if (img.rect().contains(px, py) && qGray(img.pixel(px, py)) < 128)
+                    return true;
+            }
+        return false;
+    };
+    auto blanco = [&](double x, double y) { return qGray(img.pixel(int(x * k), int(y * k))) > 200; };
+    const struct {
+        const char *nombre;
+        QRectF r;
+    } marcos[] = {
+        {"encabezado", {10.2, 9.8, 190.0, 25.0}},
+        {"título", {10.2, 36.0, 190.0, 6.9}},
+        {"sección 1", {18.8, 43.9, 181.1, 83.9}},
+        {"sección 2", {18.8, 129.9, 181.1, 39.1}},
+        {"sección 3", {10.0, 170.0, 189.9, 12.0}},
+        {"sección 4", {10.0, 182.9, 189.9, 24.0}},
+        {"sección 5", {10.0, 208.0, 189.9, 24.0}},
+        {"sección 6", {10.0, 233.0, 189.9, 30.0}},
+        {"firma del remitente", {107.0, 190.0, 45.5, 16.0}},
+        {"firma del chofer", {153.8, 190.0, 45.0, 16.0}},
+        {"perito", {10.2, 264.0, 93.7, 14.1}},
+        {"destinatario", {106.2, 264.0, 94.0, 14.1}},
+        {"fumigante", {10.0, 278.9, 190.0, 13.0}},
+    };
+    for (const auto &m : marcos) {
+        const QRectF &r = m.r;
+        // Points along each edge, away from the (rounded) corners and from where rules meet it.
+        for (const double t : {0.27, 0.5, 0.73}) {
+            const double x = r.left() + t * r.width(), y = r.top() + t * r.height();
+            const QString donde = QString::fromUtf8(m.nombre) + QStringLiteral(" en %1").arg(t);
+            QVERIFY2(oscuro(x, r.top()), qPrintable(donde + QStringLiteral(" arriba")));
+            QVERIFY2(oscuro(x, r.bottom()), qPrintable(donde + QStringLiteral(" abajo")));
+            QVERIFY2(oscuro(r.left(), y), qPrintable(donde + QStringLiteral(" izquierda")));
+            QVERIFY2(oscuro(r.right(), y), qPrintable(donde + QStringLiteral(" derecha")));
+        }
+    }
+    // The four circles of the "X" boxes and the empty one beside "Declaración de Calidad": ink on
+    // the ring, white at its centre (nothing printed in them here).
+    const QPointF circulos[] = {{45.8, 142.0}, {89.9, 142.7}, {89.9, 148.7}, {89.9, 136.9}};
+    for (const QPointF &c0 : circulos) {
+        const QPointF c = c0 + QPointF(2.1, 2.1);
+        const QString donde = QStringLiteral("círculo en %1, %2").arg(c0.x()).arg(c0.y());
+        QVERIFY2(blanco(c.x(), c.y()), qPrintable(donde + QStringLiteral(" centro")));
+        for (const QPointF d : {QPointF(2.1, 0), QPointF(-2.1, 0), QPointF(0, 2.1), QPointF(0, -2.1)})
+            QVERIFY2(oscuro(c.x() + d.x(), c.y() + d.y()), qPrintable(donde));
+        // Between the ring and the centre it is white: a circle, not a filled disc or a square.
+        for (const QPointF d : {QPointF(1.0, 0), QPointF(0, -1.0), QPointF(1.0, 1.0)})
+            QVERIFY2(blanco(c.x() + d.x(), c.y() + d.y()), qPrintable(donde + QStringLiteral(" interior")));
+        QVERIFY2(blanco(c.x() + 2.0, c.y() - 2.0), qPrintable(donde + QStringLiteral(" esquina")));
     }
 }
 
