@@ -71,6 +71,8 @@ void TFMain::construir()
     butAdm = boton(panelBotones, "butAdm", QStringLiteral("Administrador de CTG"));
     butCOT = boton(panelBotones, "butCOT", QStringLiteral("Solicitar COT"));
     butSistema = boton(panelBotones, "butSistema", QStringLiteral("Sistema"));
+    butCPE = boton(panelBotones, "butCPE", QStringLiteral("Emitir CPE"));
+    butCPEs = boton(panelBotones, "butCPEs", QStringLiteral("Cartas de Porte Electrónicas"));
     butHelp = boton(panelBotones, "butHelp", QStringLiteral("Abrir manual del usuario"));
     butHelp->setToolTip(QStringLiteral("Abrir manual del usuario"));
     butUpdate = boton(panelBotones, "butUpdate", QStringLiteral("! !"));
@@ -179,6 +181,14 @@ void TFMain::construir()
     connect(butReportes, &QPushButton::clicked, this, act(&TFMain::butReportesClick));
     connect(butAdm, &QPushButton::clicked, this, act(&TFMain::butAdmClick));
     connect(butCOT, &QPushButton::clicked, this, act(&TFMain::butCOTClick));
+    connect(butCPE, &QPushButton::clicked, this, [this] {
+        if (ventanas.cpe)
+            runAction(ctx_.prompts, [&] { ventanas.cpe(); });
+    });
+    connect(butCPEs, &QPushButton::clicked, this, [this] {
+        if (ventanas.cpes)
+            runAction(ctx_.prompts, [&] { ventanas.cpes(); });
+    });
     connect(butSistema, &QPushButton::clicked, this, [this] {
         const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
         runAction(ctx_.prompts, [&] { butSistemaClick(ctrl); });
@@ -206,13 +216,16 @@ void TFMain::actualizarBotones()
     butHelp->setEnabled(bool(ventanas.ayuda));
     butEliminar->setEnabled(filas);
     butVer->setEnabled(filas && ventanas.verCP);
+    butCPE->setEnabled(bool(ventanas.cpe));
+    butCPEs->setEnabled(bool(ventanas.cpes));
 }
 
 void TFMain::ubicarBotones()
 {
     int x = 8;
     const int h = 33, y = (panelBotones->height() - h) / 2;
-    for (QPushButton *b : {butImportar, butEmitir, butCorregir, butReportes, butAdm, butCOT, butSistema}) {
+    for (QPushButton *b :
+         {butImportar, butEmitir, butCorregir, butReportes, butAdm, butCOT, butCPE, butCPEs, butSistema}) {
         const int w = std::max(b->sizeHint().width() + 16, 90);
         b->setGeometry(x, y, w, h);
         x += w + 20;

@@ -62,6 +62,8 @@ class TFMain : public QMainWindow
         std::function<void()> sistema;                  // TFSistema
         std::function<void(qint64 archivoCPId)> verCP;  // TFVerCP on one file
         std::function<void(const QString &item)> ayuda; // popHelp / popUpdate items
+        std::function<void()> cpe;                      // TFCPE, a new electronic waybill
+        std::function<void()> cpes;                     // TFCPEs, the holder's electronic waybills
     };
 
     explicit TFMain(AppContext &ctx, QWidget *parent = nullptr);
@@ -127,6 +129,7 @@ class TFMain : public QMainWindow
     QPushButton *butImportar, *butEmitir, *butCorregir, *butReportes, *butAdm, *butCOT, *butSistema, *butHelp,
         *butUpdate;
     QPushButton *butEliminar, *butVer;
+    QPushButton *butCPE, *butCPEs;
     QMenu *popHelp, *popUpdate;
     QComboBox *cmbTitulares, *cmbVer;
     DbGrid *dbgArchivos;

@@ -1,3 +1,5 @@
+#include "afip/ui/tfcpe.h"
+#include "afip/ui/tfcpes.h"
 #include "app/manual.h"
 #include "app/ui/abrireditorcp.h"
 #include "app/ui/importarcpventana.h"
@@ -36,6 +38,14 @@ void conectarVentanas(TFMain &w)
         s.exec();
     };
     w.ventanas.ayuda = [&w](const QString &item) { abrirManual(w.context(), item); };
+    w.ventanas.cpe = [&w] {
+        TFCPE f(w.context(), &w);
+        f.exec();
+    };
+    w.ventanas.cpes = [&w] {
+        TFCPEs f(w.context(), &w);
+        f.exec();
+    };
 }
 
 } // namespace tolvex

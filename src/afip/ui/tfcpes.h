@@ -1,0 +1,49 @@
+#pragma once
+// "Cartas de Porte Electrónicas": the holder's CPEs with number, CTG, state, dates and parties;
+// each one refreshed from the agency, cancelled, its arrival, unloading, definitive confirmation
+// and contingencies informed (each after its question); its PDF opened; the grid's column layout
+// and spreadsheet export as in the other lists.
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+
+namespace tolvex
+{
+
+struct AppContext;
+class DbGrid;
+
+class TFCPEs : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit TFCPEs(AppContext &ctx, QWidget *parent = nullptr);
+
+    // Reloads the holder's rows, staying on the current CPE.
+    void refrescar();
+
+  protected:
+    void showEvent(QShowEvent *e) override;
+
+  private:
+    qint64 titular() const;
+    qint64 actual() const;
+    // Runs one agency operation on the current CPE after its question, then refreshes.
+    void operar(const QString &pregunta, const std::function<void(qint64 cpeID)> &op);
+    void butActualizarClick();
+    void butConfirmarClick();
+    void butContingenciaClick();
+    void butCerrarContingenciaClick();
+    void butPDFClick();
+    void botones();
+
+    AppContext &ctx_;
+    bool mostrado_ = false;
+    QComboBox *cmbTitular;
+    DbGrid *dbgCPE;
+    QPushButton *butActualizar, *butAnular, *butArribo, *butDescargado, *butConfirmar, *butContingencia,
+        *butCerrarContingencia, *butPDF, *butExportar, *butCerrar;
+};
+
+} // namespace tolvex
