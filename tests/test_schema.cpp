@@ -65,6 +65,7 @@ class TestSchema : public QObject
     void viewColumnsInOrder();
     void referenceRows();
     void secondRunRunsNothing();
+    void missingIndexCreatedAtCurrentVersion();
     void onlyArbaCodeMissing();
     void provinceCodesAlreadyPresent();
     void localityKeysConvertedOnce();
@@ -253,7 +254,25 @@ void TestSchema::secondRunRunsNothing()
 {
     TestEnv env;
     QVERIFY(env.open());
-    QCOMPARE(upgrade(env), 2); // only the version and the electronic waybill's tables are read
+    QCOMPARE(upgrade(env), 3); // only the version, the list of indexes and the electronic waybill's tables are read
+}
+
+// A file already at the current version that lacks a look-up index (added to the program after
+// the file was upgraded) gets it on the next open.
+void TestSchema::missingIndexCreatedAtCurrentVersion()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    const QString sql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?");
+    for (const char *ix : {"ixCPxArchivoReporte", "ixCPTitular"})
+        env.db().exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(ix)));
+    QCOMPARE(env.db().scalar(sql, {QStringLiteral("ixCPxArchivoReporte")}).toInt(), 0);
+    QVERIFY(env.td->ConectarBase());
+    QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(),
+             QLatin1String(kVersionEsquema));
+    for (const char *ix : {"ixCPxArchivoReporte", "ixCPTitular"})
+        QCOMPARE(env.db().scalar(sql, {QLatin1String(ix)}).toInt(), 1);
+    QCOMPARE(upgrade(env), 3);
 }
 
 void TestSchema::onlyArbaCodeMissing()

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tolvex
 {
@@ -100,6 +101,41 @@ const Grano kGranosNuevos[] = {
     {81, "Avena Amarilla (Avena Byzantina)", nullptr},
 };
 
+// Look-up indexes for large books of waybills.
+const char *const kIndexes[][2] = {
+    // Covers the main window's counts, number range and expiry without reading the blanks.
+    {"ixCPxArchivoArchivo", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado, "
+                            "CPxArchivoCP, CPxArchivoVENC)"},
+    {"ixCPxArchivoNumeros", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP)"},
+    {"ixCPxArchivoCEE", "CPxArchivo (CPxArchivoCEE)"},
+    {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
+    // The blank's columns the waybill picker joins, without reading the rows' pictures.
+    {"ixCPxArchivoReporte", "CPxArchivo (CPxArchivoID, CPxArchivoEstado, CPxArchivoNombre1)"},
+    {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},
+    {"ixCPArchivo", "CP (CPArchivoID)"},
+    {"ixCPTitular", "CP (CPTitularID)"},
+    {"ixCPNumero", "CP (CPNumero)"},
+    {"ixTitularesNombre", "Titulares (TitularNombre)"},
+    {"ixTitularesCUIT", "Titulares (TitularCUIT)"},
+    {"ixLocalidadesProvincia", "Localidades (LocalidadProvinciaID, LocalidadNombre)"},
+    {"ixGranosAFIP", "Granos (GranoAFIPID)"},
+    {"ixDistancias", "Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID)"},
+    {"ixIntermediariosNombre", "Intermediarios (IntermediarioNombre)"},
+    {"ixRemitentesNombre", "RemitentesComerciales (RemitenteNombre)"},
+    {"ixCorredoresNombre", "Corredores (CorredorNombre)"},
+    {"ixMercadosNombre", "Mercados (MercadoNombre)"},
+    {"ixRepresentantesNombre", "Representantes (RepresentanteNombre)"},
+    {"ixDestinatariosNombre", "Destinatarios (DestinatarioNombre)"},
+    {"ixDestinosNombre", "Destinos (DestinoNombre)"},
+    {"ixIntermediariosFletesNombre", "IntermediariosFletes (IntermediarioFleteNombre)"},
+    {"ixTransportistasNombre", "Transportistas (TransportistaNombre)"},
+    {"ixChoferesNombre", "Choferes (ChoferNombre)"},
+    {"ixPagadoresNombre", "Pagadores (PagadorNombre)"},
+    {"ixProcedenciasDireccion", "Procedencias (ProcedenciaDireccion)"},
+    {"ixLugaresDestinoNombre", "LugaresDestino (LugarDestinoNombre)"},
+    {"ixRegistroCOTCP", "RegistroCOT (RegistroCOTCPID)"},
+};
+
 class Upgrade
 {
   public:
@@ -141,6 +177,7 @@ class Upgrade
     }
     void widenPlates();
     void recreateVcp();
+    void createIndexes();
 
     Db &db_;
     QString localidades_;
@@ -150,8 +187,12 @@ void Upgrade::run()
 {
     // 1
     Rows estado = db_.query(QStringLiteral("SELECT EstadoVersion FROM Estado"));
-    if (!estado.isEmpty() && estado.rows[0][0].toString() == QLatin1String(kVersionEsquema))
+    if (!estado.isEmpty() && estado.rows[0][0].toString() == QLatin1String(kVersionEsquema)) {
+        // A file already at this version may predate an index added later: the index step is
+        // cheap and safe to repeat, so it runs on every open (each index is created whole or not).
+        createIndexes();
         return;
+    }
 
     step([&] { // 2
         if (!has("CPxArchivo", "CPxArchivoCP")) {
@@ -380,45 +421,8 @@ void Upgrade::run()
         addIfMissing("Titulares", "TitularDobleAltura", "YESNO");
         addIfMissing("Titulares", "TitularNombreLargo", "YESNO");
     });
-    step([&] { // look-up indexes for large books of waybills
-        const char *indexes[][2] = {
-            // Covers the main window's counts, number range and expiry without reading the blanks.
-            {"ixCPxArchivoArchivo", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoProcesada, CPxArchivoEstado, "
-                                    "CPxArchivoCP, CPxArchivoVENC)"},
-            {"ixCPxArchivoNumeros", "CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoCP)"},
-            {"ixCPxArchivoCEE", "CPxArchivo (CPxArchivoCEE)"},
-            {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
-            // The blank's columns the waybill picker joins, without reading the rows' pictures.
-            {"ixCPxArchivoReporte", "CPxArchivo (CPxArchivoID, CPxArchivoEstado, CPxArchivoNombre1)"},
-            {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},
-            {"ixCPArchivo", "CP (CPArchivoID)"},
-            {"ixCPTitular", "CP (CPTitularID)"},
-            {"ixCPNumero", "CP (CPNumero)"},
-            {"ixTitularesNombre", "Titulares (TitularNombre)"},
-            {"ixTitularesCUIT", "Titulares (TitularCUIT)"},
-            {"ixLocalidadesProvincia", "Localidades (LocalidadProvinciaID, LocalidadNombre)"},
-            {"ixGranosAFIP", "Granos (GranoAFIPID)"},
-            {"ixDistancias", "Distancias (DistanciaProcedenciaID, DistanciaLugarDestinoID)"},
-            {"ixIntermediariosNombre", "Intermediarios (IntermediarioNombre)"},
-            {"ixRemitentesNombre", "RemitentesComerciales (RemitenteNombre)"},
-            {"ixCorredoresNombre", "Corredores (CorredorNombre)"},
-            {"ixMercadosNombre", "Mercados (MercadoNombre)"},
-            {"ixRepresentantesNombre", "Representantes (RepresentanteNombre)"},
-            {"ixDestinatariosNombre", "Destinatarios (DestinatarioNombre)"},
-            {"ixDestinosNombre", "Destinos (DestinoNombre)"},
-            {"ixIntermediariosFletesNombre", "IntermediariosFletes (IntermediarioFleteNombre)"},
-            {"ixTransportistasNombre", "Transportistas (TransportistaNombre)"},
-            {"ixChoferesNombre", "Choferes (ChoferNombre)"},
-            {"ixPagadoresNombre", "Pagadores (PagadorNombre)"},
-            {"ixProcedenciasDireccion", "Procedencias (ProcedenciaDireccion)"},
-            {"ixLugaresDestinoNombre", "LugaresDestino (LugarDestinoNombre)"},
-            {"ixRegistroCOTCP", "RegistroCOT (RegistroCOTCPID)"},
-        };
-        for (const auto &ix : indexes)
-            db_.exec(
-                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
-    });
-    step([&] { // 36: the state table keeps exactly one row
+    step([&] { createIndexes(); }); // look-up indexes for large books of waybills
+    step([&] {                      // 36: the state table keeps exactly one row
         const int n = db_.scalar(QStringLiteral("SELECT count(*) FROM Estado")).toInt();
         if (n == 0)
             db_.exec(QStringLiteral("INSERT INTO Estado (EstadoVersion, EstadoTitular, EstadoVer) VALUES (?, ?, ?)"),
@@ -427,6 +431,18 @@ void Upgrade::run()
             db_.exec(QStringLiteral("DELETE FROM Estado WHERE rowid <> (SELECT min(rowid) FROM Estado)"));
         db_.exec(QStringLiteral("UPDATE Estado SET EstadoVersion=?"), {QLatin1String(kVersionEsquema)});
     });
+}
+
+// Creates the look-up indexes the file lacks; one read of the schema when none is missing.
+void Upgrade::createIndexes()
+{
+    QSet<QString> present;
+    for (const auto &row : db_.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")).rows)
+        present.insert(row.value(0).toString().toLower());
+    for (const auto &ix : kIndexes)
+        if (!present.contains(QString::fromLatin1(ix[0]).toLower()))
+            db_.exec(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
 }
 
 // Plates of older files were six characters wide. The engine cannot change a column's declared
