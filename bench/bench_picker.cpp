@@ -1,7 +1,8 @@
 // Waybill picker benchmark: a book of 100,000 blanks (each with its two barcode pictures) and
 // 100,000 issued waybills, all of one holder (the picker's worst case: it lists every waybill of
 // the holder). Times opening the picker in selection mode, as "Corregir Carta de Porte" and
-// "Copiar CP" do, until its grid is filled. Prints medians.
+// "Copiar CP" do, until its grid shows its first rows; then a title click and the filter line.
+// Prints medians.
 #include "app/appcontext.h"
 #include "app/scriptedprompts.h"
 #include "store/td.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -132,15 +134,10 @@ int main(int argc, char **argv)
     FiltrosReportes fl;
     fl.seleccion = true;
     fl.titularSeleccion = QStringLiteral("Titular Unico");
+    // For comparison: every row of the query read at once (the picker reads them on demand).
     const Medianas consulta = medianMs(5, [&] { rows = consultaReportes(db, fl).size(); });
-    std::printf("consulta del selector (%d filas): mediana %.1f ms (procesador %.1f ms)\n", rows, consulta.pared,
-                consulta.cpu);
-    const Rows todas = consultaReportes(db, fl);
-    const Medianas grilla = medianMs(5, [&] {
-        TFReportes dlg(ctx);
-        dlg.grilla()->setRows(todas);
-    });
-    std::printf("grilla con esas filas: mediana %.1f ms (procesador %.1f ms)\n", grilla.pared, grilla.cpu);
+    std::printf("consulta completa, todas las filas leídas (%d filas): mediana %.1f ms (procesador %.1f ms)\n", rows,
+                consulta.pared, consulta.cpu);
     const Medianas abrir = medianMs(7, [&] {
         TFReportes dlg(ctx);
         dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Titular Unico"),
@@ -152,5 +149,29 @@ int main(int argc, char **argv)
     std::printf(
         "abrir el selector de cartas de porte (%d filas): mediana %.1f ms, procesador %.1f ms (objetivo < 300 ms)\n",
         rows, abrir.pared, abrir.cpu);
+
+    // Title click and filter line on the open picker.
+    TFReportes dlg(ctx);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Titular Unico"), true);
+    dlg.show();
+    QCoreApplication::processEvents();
+    DbGrid *g = dlg.grilla();
+    const int transportista = g->gridModel()->columnOf(QStringLiteral("Transportista"));
+    const Medianas orden = medianMs(5, [&] {
+        g->OrdenarGrilla(transportista);
+        QCoreApplication::processEvents();
+    });
+    std::printf("clic en el título Transportista (%d filas): mediana %.1f ms (procesador %.1f ms)\n", g->rowCount(),
+                orden.pared, orden.cpu);
+    auto *ctg = dlg.findChild<QLineEdit *>(QStringLiteral("filtro_CTG"));
+    const Medianas linea = medianMs(5, [&] {
+        ctg->setText(QStringLiteral("0009"));
+        dlg.aplicarFiltroLinea();
+        QCoreApplication::processEvents();
+        rows = g->rowCount();
+        ctg->clear();
+    });
+    std::printf("línea de filtro, CTG contiene 0009 (%d filas): mediana %.1f ms (procesador %.1f ms)\n", rows,
+                linea.pared, linea.cpu);
     return 0;
 }

@@ -9,12 +9,15 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "widgets/dbgrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -93,6 +96,42 @@ struct Fixture {
 
 using Ids = QList<qint64>;
 
+void clicTitulo(DbGrid *g, int column)
+{
+    g->horizontalScrollBar()->setValue(0);
+    QHeaderView *h = g->horizontalHeader();
+    while (h->sectionViewportPosition(column) + h->sectionSize(column) > h->viewport()->width())
+        g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() + h->sectionSize(column));
+    const QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+}
+
+// The waybills in the order the grid shows them.
+Ids mostradas(DbGrid *g)
+{
+    Ids l;
+    for (int r = 0; r < g->rowCount(); ++r)
+        l << g->gridModel()->value(r, QStringLiteral("CPID")).toLongLong();
+    return l;
+}
+
+void filtrarLinea(TFReportes &dlg, const QString &campo, const QString &texto)
+{
+    auto *e = dlg.findChild<QLineEdit *>(QStringLiteral("filtro_") + campo);
+    QVERIFY2(e && e->isVisible(), qPrintable(campo));
+    e->setFocus(Qt::MouseFocusReason);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    for (const QChar c : texto) {
+        // Letters beyond ASCII come as the key event's text, as a keyboard layout sends them.
+        if (c.unicode() < 0x80)
+            QTest::keyClick(e, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
 } // namespace
 
 class TestPicker : public QObject
@@ -106,6 +145,8 @@ class TestPicker : public QObject
     void sinCartas();
     void lineaDeFiltro();
     void enterEnSeleccion();
+    void ordenYLineaEnLaBase();
+    void filasLeidasAlMostrarlas();
     void editorDesdeLaVentanaPrincipal();
 };
 
@@ -284,6 +325,90 @@ void TestPicker::enterEnSeleccion()
     QTest::mouseDClick(g2->viewport(), Qt::LeftButton, {}, celda.center());
     QCOMPARE(otro.result(), int(QDialog::Accepted));
     QCOMPARE(otro.elegida(), std::optional<qint64>(f.cp1));
+}
+
+// A title click orders the rows in the store, the current waybill stays current; the filter line
+// matches the text the cells show (dates as dd/mm/yyyy, case ignored also for accented letters)
+// and keeps the order.
+void TestPicker::ordenYLineaEnLaBase()
+{
+    Fixture f;
+    const qint64 conAcento = f.cp(f.norte, f.blanco(f.archivoSur, QStringLiteral("000000000005"), -1),
+                                  QStringLiteral("000000000005"), QStringLiteral("2021-04-01"),
+                                  QStringLiteral("2020/2021"), QStringLiteral("10000005"), QStringLiteral("Soja"));
+    f.env.db().exec(QStringLiteral("UPDATE CP SET CPContrato=? WHERE CPID=?"), {QStringLiteral("ÑANDÚ 7"), conAcento});
+    TFReportes dlg(f.env.ctx);
+    dlg.show(); // report mode: by loading date
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    DbGrid *g = dlg.grilla();
+    QAbstractItemModelTester tester(g->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(mostradas(g), (Ids{f.cp2, f.cpNorte, conAcento, f.cp1}));
+    g->selectSourceRow(1);
+    QCOMPARE(g->currentValue(QStringLiteral("CPID")).toLongLong(), f.cpNorte);
+
+    const int titular = g->gridModel()->columnOf(QStringLiteral("Titular"));
+    clicTitulo(g, titular); // first click: descending, equal names in loading-date order
+    QCOMPARE(mostradas(g), (Ids{f.cpNorte, conAcento, f.cp2, f.cp1}));
+    QCOMPARE(g->currentValue(QStringLiteral("CPID")).toLongLong(), f.cpNorte);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorSection(), titular);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    clicTitulo(g, titular);
+    QCOMPARE(mostradas(g), (Ids{f.cp2, f.cp1, f.cpNorte, conAcento}));
+    QCOMPARE(g->currentValue(QStringLiteral("CPID")).toLongLong(), f.cpNorte);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Descending: empty values last, in loading-date order.
+    const int contrato = g->gridModel()->columnOf(QStringLiteral("Contrato"));
+    clicTitulo(g, contrato);
+
+    dlg.findChild<QCheckBox *>(QStringLiteral("chkFiltroAvanzado"))->click();
+    QCOMPARE(mostradas(g), (Ids{conAcento, f.cp2, f.cpNorte, f.cp1}));
+    filtrarLinea(dlg, QStringLiteral("Fecha de carga"), QStringLiteral("01/0"));
+    QCOMPARE(mostradas(g), (Ids{conAcento, f.cpNorte})); // 01/04 and 01/03; the order is kept
+    QCOMPARE(g->currentValue(QStringLiteral("CPID")).toLongLong(), conAcento);
+    filtrarLinea(dlg, QStringLiteral("Contrato"), QStringLiteral("ñandú"));
+    QCOMPARE(mostradas(g), (Ids{conAcento}));
+    filtrarLinea(dlg, QStringLiteral("Fecha de carga"), QStringLiteral("2021-04"));
+    QCOMPARE(g->rowCount(), 0); // the stored form is not what the cell shows
+    QVERIFY(!dlg.findChild<QPushButton *>(QStringLiteral("Seleccionar"))->isEnabled());
+    filtrarLinea(dlg, QStringLiteral("Fecha de carga"), QString());
+    filtrarLinea(dlg, QStringLiteral("Contrato"), QString());
+    QCOMPARE(g->rowCount(), 4);
+}
+
+// The picker reads the rows of the screen, not the whole book; the row chosen further down is
+// read when it is needed.
+void TestPicker::filasLeidasAlMostrarlas()
+{
+    Fixture f;
+    {
+        Transaction t(f.env.db());
+        for (int i = 0; i < 450; ++i)
+            f.cp(f.sur, f.blanco(f.archivoSur, QStringLiteral("1%1").arg(i, 11, 10, QLatin1Char('0')), -1),
+                 QStringLiteral("1%1").arg(i, 11, 10, QLatin1Char('0')), QStringLiteral("2022-01-01"),
+                 QStringLiteral("2021/2022"), QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')),
+                 QStringLiteral("Soja"));
+        t.commit();
+    }
+    TFReportes dlg(f.env.ctx);
+    dlg.modoSeleccion(QStringLiteral("Seleccione la carta de porte a copiar"), QStringLiteral("Agro \"Sur\" SA"),
+                      false);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    DbGrid *g = dlg.grilla();
+    QCOMPARE(g->rowCount(), 452);
+    auto *m = dynamic_cast<ConsultaPaginada *>(g->gridModel());
+    QVERIFY(m);
+    QCOMPARE(m->pagesRead(), 1);
+    // The last row (the oldest stored) is the first waybill; choosing it reads its page.
+    g->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(g->currentSourceRow(), 451);
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.elegida(), std::optional<qint64>(f.cp1));
+    QCOMPARE(dlg.filaElegida().value(QStringLiteral("CPArchivoID")).toLongLong(), f.blancos[0]);
+    QCOMPARE(dlg.filaElegida().value(QStringLiteral("Titular")).toString(), QStringLiteral("Agro \"Sur\" SA"));
+    QCOMPARE(m->pagesRead(), 2);
 }
 
 void TestPicker::editorDesdeLaVentanaPrincipal()

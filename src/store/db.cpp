@@ -87,6 +87,57 @@ int jetCollation(void *, int na, const void *a, int nb, const void *b)
                       QString::fromUtf8(static_cast<const char *>(b), nb));
 }
 
+QVariant fromSqlite(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+        return {};
+    }
+}
+
+void callFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *f = static_cast<const Db::SqlFunction *>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args << fromSqlite(argv[i]);
+    try {
+        const QVariant r = (*f)(args);
+        if (!r.isValid() || r.isNull()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        switch (r.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            sqlite3_result_int64(ctx, r.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_result_double(ctx, r.toDouble());
+            break;
+        default: {
+            const QByteArray t = r.toString().toUtf8();
+            sqlite3_result_text(ctx, t.constData(), t.size(), SQLITE_TRANSIENT);
+        }
+        }
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void deleteFunction(void *p) { delete static_cast<Db::SqlFunction *>(p); }
+
 } // namespace
 
 int compareJet(const QString &a, const QString &b)
@@ -168,6 +219,20 @@ void Db::close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+void Db::createFunction(const QString &name, int argCount, SqlFunction f)
+{
+    if (!db_)
+        raise();
+    const QByteArray n = name.toUtf8();
+    const int rc =
+        f ? sqlite3_create_function_v2(db_, n.constData(), argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       new SqlFunction(std::move(f)), callFunction, nullptr, nullptr, deleteFunction)
+          : sqlite3_create_function_v2(db_, n.constData(), argCount, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    if (rc != SQLITE_OK)
+        raise();
 }
 
 void Db::raise(const QString &context) const

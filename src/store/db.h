@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -102,6 +103,11 @@ class Db
 
     // Number of statements run since the connection was opened (diagnostics and tests).
     qint64 statementCount() const { return statements_; }
+
+    // Registers a SQL function computed by the program (deterministic: same arguments, same
+    // result), replacing one of the same name and argument count; an empty f removes it.
+    using SqlFunction = std::function<QVariant(const QVariantList &args)>;
+    void createFunction(const QString &name, int argCount, SqlFunction f);
 
     sqlite3 *handle() const { return db_; }
     [[noreturn]] void raise(const QString &context = {}) const;

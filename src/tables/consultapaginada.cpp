@@ -4,31 +4,82 @@ namespace tolvex
 {
 
 ConsultaPaginada::ConsultaPaginada(Db &db, const QString &source, const QString &keyField, QObject *parent)
-    : GridModel(parent), db_(db), source_(source), keyField_(keyField)
+    : GridModel(parent), db_(db), source_(source), keyField_(keyField),
+      pageSelect_(QStringLiteral("SELECT * FROM %1").arg(source)), pageKey_(QStringLiteral("[%1]").arg(keyField))
 {
+}
+
+void ConsultaPaginada::setPageSelect(const QString &select, const QString &keyExpr)
+{
+    pageSelect_ = select;
+    pageKey_ = keyExpr;
+    pages_.clear();
+    resultColumns_.clear();
+    colMap_.clear();
 }
 
 void ConsultaPaginada::abrir(const QString &condition, const Params &params)
 {
-    condition_ = condition;
+    abrirClaves(QStringLiteral("SELECT [%1] FROM %2 %3").arg(keyField_, source_, condition), params);
+}
+
+void ConsultaPaginada::abrirClaves(const QString &keySql, const Params &params)
+{
+    keySql_ = keySql;
     params_ = params;
     refrescar();
+}
+
+void ConsultaPaginada::leerClaves(const QString &keySql, const Params &params)
+{
+    keys_.clear();
+    pages_.clear();
+    pagesRead_ = 0;
+    Stmt st(db_, keySql);
+    st.bindAll(params);
+    while (st.next())
+        keys_.append(st.value(0).toLongLong());
 }
 
 void ConsultaPaginada::refrescar()
 {
     beginResetModel();
-    keys_.clear();
-    pages_.clear();
-    pagesRead_ = 0;
     struct End {
         ConsultaPaginada *m;
         ~End() { m->endResetModel(); }
     } end{this};
-    Stmt st(db_, QStringLiteral("SELECT [%1] FROM %2 %3").arg(keyField_, source_, condition_));
-    st.bindAll(params_);
-    while (st.next())
-        keys_.append(st.value(0).toLongLong());
+    leerClaves(keySql_, params_);
+}
+
+void ConsultaPaginada::reordenar(const QString &keySql, const Params &params)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    QVector<qint64> claves;
+    for (const QModelIndex &i : antes)
+        claves << keys_.value(i.row(), -1);
+    struct End {
+        ConsultaPaginada *m;
+        const QModelIndexList &antes;
+        const QVector<qint64> &claves;
+        ~End()
+        {
+            QHash<qint64, int> fila;
+            if (!antes.isEmpty())
+                for (int r = 0; r < m->keys_.size(); ++r)
+                    fila.insert(m->keys_[r], r);
+            QModelIndexList despues;
+            for (int i = 0; i < antes.size(); ++i) {
+                const int r = fila.value(claves[i], -1);
+                despues << (r < 0 ? QModelIndex() : m->index(r, antes[i].column()));
+            }
+            m->changePersistentIndexList(antes, despues);
+            emit m->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        }
+    } end{this, antes, claves};
+    keySql_ = keySql;
+    params_ = params;
+    leerClaves(keySql_, params_);
 }
 
 void ConsultaPaginada::columnsChanged() { colMap_.clear(); }
@@ -73,7 +124,7 @@ const QVariantList *ConsultaPaginada::row(int r) const
         }
         Page page;
         page.rows.resize(n);
-        Stmt st(db_, QStringLiteral("SELECT * FROM %1 WHERE [%2] IN (%3)").arg(source_, keyField_, marks));
+        Stmt st(db_, pageSelect_ + QStringLiteral(" WHERE %1 IN (%2)").arg(pageKey_, marks));
         st.bindAll(ids);
         int keyCol = -1;
         while (st.next()) {
@@ -83,7 +134,7 @@ const QVariantList *ConsultaPaginada::row(int r) const
                 colMap_.clear();
             }
             if (keyCol < 0)
-                keyCol = st.columnIndex(keyField_);
+                keyCol = qMax(0, st.columnIndex(keyField_));
             QVariantList values;
             values.reserve(st.columnCount());
             for (int c = 0; c < st.columnCount(); ++c)
@@ -121,6 +172,17 @@ QVariant ConsultaPaginada::value(int r, const QString &field) const
         if (resultColumns_[i].compare(field, Qt::CaseInsensitive) == 0)
             return values->value(i);
     return {};
+}
+
+QVariantMap ConsultaPaginada::fila(int r) const
+{
+    QVariantMap out;
+    const QVariantList *values = row(r);
+    if (!values)
+        return out;
+    for (int i = 0; i < resultColumns_.size(); ++i)
+        out.insert(resultColumns_[i], values->value(i));
+    return out;
 }
 
 } // namespace tolvex

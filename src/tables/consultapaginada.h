@@ -15,6 +15,7 @@
 #include "tables/gridmodel.h"
 
 #include <QHash>
+#include <QVariantMap>
 #include <QVector>
 
 namespace tolvex
@@ -30,10 +31,20 @@ class ConsultaPaginada : public GridModel
     // Runs the last query again, dropping every cached page.
     void refrescar();
 
+    // For a source that is a joined query rather than a view: the key statement is given whole
+    // (its first column is the key), and a page is read with "<select> WHERE <keyExpr> IN (...)".
+    void setPageSelect(const QString &select, const QString &keyExpr);
+    void abrirClaves(const QString &keySql, const Params &params);
+    // Runs a key statement that lists the same rows in another order: a layout change, so the
+    // view keeps its current and selected rows (by key) instead of going back to the top.
+    void reordenar(const QString &keySql, const Params &params);
+
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(keys_.size()); }
     QVariant cellValue(int row, int column) const override;
     // A field of a row by name, shown or not; invalid when the row or field does not exist.
-    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, const QString &field) const override;
+    // Every field of a row by name (empty when the row does not exist).
+    QVariantMap fila(int row) const;
     QVariant key(int row) const { return row >= 0 && row < keys_.size() ? QVariant(keys_[row]) : QVariant(); }
     int rowOfKey(qint64 key) const { return int(keys_.indexOf(key)); }
 
@@ -54,9 +65,12 @@ class ConsultaPaginada : public GridModel
     const QVariantList *row(int r) const;
     void mapColumns() const;
 
+    void leerClaves(const QString &keySql, const Params &params);
+
     Db &db_;
     QString source_, keyField_;
-    QString condition_;
+    QString pageSelect_, pageKey_;
+    QString keySql_;
     Params params_;
     QVector<qint64> keys_;
     int pageSize_ = 200;

@@ -1,5 +1,9 @@
 #include "tables/consultareportes.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <iterator>
+
 namespace tolvex
 {
 
@@ -8,83 +12,160 @@ namespace
 
 const QString kTodos = QStringLiteral("[Todos]");
 
-// The blank's row carries its two barcode pictures; when the covering index is there the join
-// reads only the index (the engine would otherwise pick the row by its key).
-QString selectReportes(Db &db)
+// The query's columns in order: expression and name (none when the column keeps its own name).
+struct Campo {
+    const char *expr;
+    const char *nombre;
+};
+const Campo kCampos[] = {
+    {"CP.CPID", nullptr},
+    {"CP.CPNumero", nullptr},
+    {"CP.CPFechaCarga", "Fecha de carga"},
+    {"CP.CPCTG", "CTG"},
+    {"Titulares.TitularNombre", "Titular"},
+    {"CP.CPCosecha", "Campaña"},
+    {"Granos.GranoNombre", "Grano/Especie"},
+    {"Tipos.TipoNombre", "Tipo"},
+    {"CP.CPContrato", "Contrato"},
+    {"Procedencias.ProcedenciaDireccion", "Procedencia"},
+    {"Localidades.LocalidadNombre", "Procedencia Localidad"},
+    {"Provincias.ProvinciaNombre", "Procedencia Provincia"},
+    {"LugaresDestino.LugarDestinoNombre", "Lugar de destino"},
+    {"Localidades_1.LocalidadNombre", "Lugar de destino Localidad"},
+    {"Provincias_1.ProvinciaNombre", "Lugar de destino Provincia"},
+    {"CASE WHEN CP.CPPesadaDestino THEN 'Sí' ELSE 'No' END", "Carga pesada en destino"},
+    {"CASE WHEN CP.CPCalidad=1 THEN 'Conforme' ELSE 'Condicional' END", "Declaración de calidad"},
+    {"CP.CPKgEstimado", "Kgs estimados"},
+    {"CP.CPBruto", "Peso Bruto kg"},
+    {"CP.CPTara", "Peso Tara kg"},
+    {"CP.CPNeto", "Peso neto kg"},
+    {"CP.CPKm", "Km a recorrer"},
+    {"CP.CPFletePagado", "Flete pagado"},
+    {"CP.CPFletePagar", "Flete a pagar"},
+    {"CP.CPCamionID", "Camión"},
+    {"CP.CPAcopladoID", "Acoplado"},
+    {"CP.CPTarifa", "Tarifa"},
+    {"CP.CPTarifaReferencia", "Tarifa de Referencia"},
+    {"Intermediarios.IntermediarioNombre", "Intermediario"},
+    {"RemitentesComerciales.RemitenteNombre", "Remitente Comercial"},
+    {"Corredores.CorredorNombre", "Corredor Comprador"},
+    {"Mercados.MercadoNombre", "Mercado a Término"},
+    {"Corredores_1.CorredorNombre", "Corredor Vendedor"},
+    {"IntermediariosFletes.IntermediarioFleteNombre", "Intermediario del flete"},
+    {"Representantes.RepresentanteNombre", "Representante/Entregador"},
+    {"Destinatarios.DestinatarioNombre", "Destinatario"},
+    {"Destinos.DestinoNombre", "Destino"},
+    {"Transportistas.TransportistaNombre", "Transportista"},
+    {"Choferes.ChoferNombre", "Chofer"},
+    {"CP.CPEstablecimiento", "Establecimiento"},
+    {"Procedencias.ProcedenciaRENSPA", "RENSPA"},
+    {"CP.CPArchivoID", nullptr},
+    {"Pagadores.PagadorNombre", "Pagador Flete"},
+    {"CPxArchivo.CPxArchivoEstado", nullptr},
+    {"CPxArchivo.CPxArchivoNombre1", nullptr},
+};
+
+// The joins, each after the ones its condition names. %1 is where the blank's index is named.
+struct Union {
+    const char *tabla; // name in the query
+    const char *sql;
+};
+const Union kUniones[] = {
+    {"Titulares", "LEFT JOIN Titulares ON CP.CPTitularID=Titulares.TitularID"},
+    {"Intermediarios", "LEFT JOIN Intermediarios ON CP.CPIntermediarioID=Intermediarios.IntermediarioID"},
+    {"RemitentesComerciales", "LEFT JOIN RemitentesComerciales ON CP.CPRemitenteID=RemitentesComerciales.RemitenteID"},
+    {"Granos", "LEFT JOIN Granos ON CP.CPGranoID=Granos.GranoID"},
+    {"Tipos", "LEFT JOIN Tipos ON CP.CPTipoID=Tipos.TipoID"},
+    {"Procedencias", "LEFT JOIN Procedencias ON CP.CPProcedenciaID=Procedencias.ProcedenciaID"},
+    {"Localidades", "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID=Localidades.LocalidadID"},
+    {"Provincias", "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID"},
+    {"LugaresDestino", "LEFT JOIN LugaresDestino ON CP.CPLugarDestinoID=LugaresDestino.LugarDestinoID"},
+    {"Localidades_1", "LEFT JOIN Localidades AS Localidades_1 ON "
+                      "LugaresDestino.LugarDestinoLocalidadID=Localidades_1.LocalidadID"},
+    {"Provincias_1", "LEFT JOIN Provincias AS Provincias_1 ON "
+                     "Localidades_1.LocalidadProvinciaID=Provincias_1.ProvinciaAFIPID"},
+    {"Corredores", "LEFT JOIN Corredores ON CP.CPCorredorID=Corredores.CorredorID"},
+    {"Corredores_1", "LEFT JOIN Corredores AS Corredores_1 ON CP.CPCorredorVendedorID=Corredores_1.CorredorID"},
+    {"Mercados", "LEFT JOIN Mercados ON CP.CPMercadoID=Mercados.MercadoID"},
+    {"IntermediariosFletes",
+     "LEFT JOIN IntermediariosFletes ON CP.CPIntermediarioFleteID=IntermediariosFletes.IntermediarioFleteID"},
+    {"Representantes", "LEFT JOIN Representantes ON CP.CPRepresentanteID=Representantes.RepresentanteID"},
+    {"Destinatarios", "LEFT JOIN Destinatarios ON CP.CPDestinatarioID=Destinatarios.DestinatarioID"},
+    {"Destinos", "LEFT JOIN Destinos ON CP.CPDestinoID=Destinos.DestinoID"},
+    {"Transportistas", "LEFT JOIN Transportistas ON CP.CPTransportistaID=Transportistas.TransportistaID"},
+    {"Choferes", "LEFT JOIN Choferes ON CP.CPChoferID=Choferes.ChoferID"},
+    {"Pagadores", "LEFT JOIN Pagadores ON CP.CPPagadorFleteID=Pagadores.PagadorID"},
+    {"CPxArchivo", "LEFT JOIN CPxArchivo %1ON CP.CPArchivoID=CPxArchivo.CPxArchivoID"},
+};
+
+QString nombreCampo(const Campo &c)
 {
+    if (c.nombre)
+        return QString::fromUtf8(c.nombre);
+    const QString e = QString::fromUtf8(c.expr);
+    return e.mid(e.indexOf(QLatin1Char('.')) + 1);
+}
+
+// The expression of a column of the query by its name; empty when there is none.
+QString expresionCampo(const QString &nombre)
+{
+    for (const Campo &c : kCampos)
+        if (nombreCampo(c).compare(nombre, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(c.expr);
+    return {};
+}
+
+// The tables a piece of the query names ("Tabla.Columna").
+void tablasNombradas(const QString &sql, QSet<QString> &tablas)
+{
+    static const QRegularExpression re(QStringLiteral("\\b(\\w+)\\."));
+    auto it = re.globalMatch(sql);
+    while (it.hasNext())
+        tablas.insert(it.next().captured(1));
+}
+
+// "FROM CP" with the joins the given pieces need (all of them when joinAll).
+QString desde(Db &db, const QString &piezas, bool todas)
+{
+    QSet<QString> usadas;
+    tablasNombradas(piezas, usadas);
+    // A join needs the tables its own condition names: walk the list backwards once.
+    for (int i = int(std::size(kUniones)) - 1; i >= 0; --i)
+        if (todas || usadas.contains(QLatin1String(kUniones[i].tabla)))
+            tablasNombradas(QString::fromUtf8(kUniones[i].sql), usadas);
+    // The blank's row carries its two barcode pictures; when the covering index is there the join
+    // reads only the index (the engine would otherwise pick the row by its key).
     const bool indice = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
                                                  "name='ixCPxArchivoReporte'"))
                             .isValid();
+    QString sql = QStringLiteral("FROM CP ");
+    for (const Union &u : kUniones)
+        if (todas || usadas.contains(QLatin1String(u.tabla)))
+            sql += QString::fromUtf8(u.sql).replace(
+                       QLatin1String("%1"), indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString()) +
+                   QLatin1Char(' ');
+    return sql;
+}
+
+QString selectReportes(Db &db)
+{
     // No DISTINCT: CPID is the first column and every join is on a key of one row (the province
     // joins on its agency code, one per province), so no two rows can be equal; sorting the rows
     // to find equal ones cost more than the rest of the query on a large book.
-    return QStringLiteral(
-               "SELECT CP.CPID, CP.CPNumero, CP.CPFechaCarga AS \"Fecha de carga\", CP.CPCTG AS CTG, "
-               "Titulares.TitularNombre AS Titular, CP.CPCosecha AS \"Campaña\", Granos.GranoNombre AS "
-               "\"Grano/Especie\", "
-               "Tipos.TipoNombre AS Tipo, CP.CPContrato AS Contrato, Procedencias.ProcedenciaDireccion AS Procedencia, "
-               "Localidades.LocalidadNombre AS \"Procedencia Localidad\", Provincias.ProvinciaNombre AS \"Procedencia "
-               "Provincia\", "
-               "LugaresDestino.LugarDestinoNombre AS \"Lugar de destino\", Localidades_1.LocalidadNombre AS \"Lugar de "
-               "destino Localidad\", "
-               "Provincias_1.ProvinciaNombre AS \"Lugar de destino Provincia\", "
-               "CASE WHEN CP.CPPesadaDestino THEN 'Sí' ELSE 'No' END AS \"Carga pesada en destino\", "
-               "CASE WHEN CP.CPCalidad=1 THEN 'Conforme' ELSE 'Condicional' END AS \"Declaración de calidad\", "
-               "CP.CPKgEstimado AS \"Kgs estimados\", CP.CPBruto AS \"Peso Bruto kg\", CP.CPTara AS \"Peso Tara kg\", "
-               "CP.CPNeto AS \"Peso neto kg\", CP.CPKm AS \"Km a recorrer\", CP.CPFletePagado AS \"Flete pagado\", "
-               "CP.CPFletePagar AS \"Flete a pagar\", CP.CPCamionID AS \"Camión\", CP.CPAcopladoID AS Acoplado, "
-               "CP.CPTarifa AS Tarifa, CP.CPTarifaReferencia AS \"Tarifa de Referencia\", "
-               "Intermediarios.IntermediarioNombre AS Intermediario, RemitentesComerciales.RemitenteNombre AS "
-               "\"Remitente "
-               "Comercial\", "
-               "Corredores.CorredorNombre AS \"Corredor Comprador\", Mercados.MercadoNombre AS \"Mercado a Término\", "
-               "Corredores_1.CorredorNombre AS \"Corredor Vendedor\", IntermediariosFletes.IntermediarioFleteNombre AS "
-               "\"Intermediario del flete\", "
-               "Representantes.RepresentanteNombre AS \"Representante/Entregador\", Destinatarios.DestinatarioNombre "
-               "AS "
-               "Destinatario, "
-               "Destinos.DestinoNombre AS Destino, Transportistas.TransportistaNombre AS Transportista, "
-               "Choferes.ChoferNombre "
-               "AS Chofer, "
-               "CP.CPEstablecimiento AS Establecimiento, Procedencias.ProcedenciaRENSPA AS RENSPA, CP.CPArchivoID, "
-               "Pagadores.PagadorNombre AS \"Pagador Flete\", CPxArchivo.CPxArchivoEstado, "
-               "CPxArchivo.CPxArchivoNombre1 "
-               "FROM CP LEFT JOIN Titulares ON CP.CPTitularID=Titulares.TitularID "
-               "LEFT JOIN Intermediarios ON CP.CPIntermediarioID=Intermediarios.IntermediarioID "
-               "LEFT JOIN RemitentesComerciales ON CP.CPRemitenteID=RemitentesComerciales.RemitenteID "
-               "LEFT JOIN Granos ON CP.CPGranoID=Granos.GranoID "
-               "LEFT JOIN Tipos ON CP.CPTipoID=Tipos.TipoID "
-               "LEFT JOIN Procedencias ON CP.CPProcedenciaID=Procedencias.ProcedenciaID "
-               "LEFT JOIN Localidades ON Procedencias.ProcedenciaLocalidadID=Localidades.LocalidadID "
-               "LEFT JOIN Provincias ON Localidades.LocalidadProvinciaID=Provincias.ProvinciaAFIPID "
-               "LEFT JOIN LugaresDestino ON CP.CPLugarDestinoID=LugaresDestino.LugarDestinoID "
-               "LEFT JOIN Localidades AS Localidades_1 ON "
-               "LugaresDestino.LugarDestinoLocalidadID=Localidades_1.LocalidadID "
-               "LEFT JOIN Provincias AS Provincias_1 ON "
-               "Localidades_1.LocalidadProvinciaID=Provincias_1.ProvinciaAFIPID "
-               "LEFT JOIN Corredores ON CP.CPCorredorID=Corredores.CorredorID "
-               "LEFT JOIN Corredores AS Corredores_1 ON CP.CPCorredorVendedorID=Corredores_1.CorredorID "
-               "LEFT JOIN Mercados ON CP.CPMercadoID=Mercados.MercadoID "
-               "LEFT JOIN IntermediariosFletes ON CP.CPIntermediarioFleteID=IntermediariosFletes.IntermediarioFleteID "
-               "LEFT JOIN Representantes ON CP.CPRepresentanteID=Representantes.RepresentanteID "
-               "LEFT JOIN Destinatarios ON CP.CPDestinatarioID=Destinatarios.DestinatarioID "
-               "LEFT JOIN Destinos ON CP.CPDestinoID=Destinos.DestinoID "
-               "LEFT JOIN Transportistas ON CP.CPTransportistaID=Transportistas.TransportistaID "
-               "LEFT JOIN Choferes ON CP.CPChoferID=Choferes.ChoferID "
-               "LEFT JOIN Pagadores ON CP.CPPagadorFleteID=Pagadores.PagadorID "
-               "LEFT JOIN CPxArchivo ") +
-           (indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString()) +
-           QStringLiteral("ON CP.CPArchivoID=CPxArchivo.CPxArchivoID ");
+    QStringList cols;
+    for (const Campo &c : kCampos)
+        cols << (c.nombre ? QString::fromUtf8(c.expr) + QStringLiteral(" AS \"") + QString::fromUtf8(c.nombre) +
+                                QLatin1Char('"')
+                          : QString::fromUtf8(c.expr));
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QLatin1Char(' ') + desde(db, {}, true);
 }
 
 bool filtra(const QString &t) { return !t.isEmpty() && t != kTodos; }
 
-} // namespace
-
-Rows consultaReportes(Db &db, const FiltrosReportes &f)
+// "WHERE ..." of the filters, without the order.
+QString condiciones(const FiltrosReportes &f, Params &p)
 {
-    QString sql = selectReportes(db) + QStringLiteral("WHERE CPID is not NULL ");
-    Params p;
+    QString sql = QStringLiteral("WHERE CPID is not NULL ");
     if (f.seleccion) {
         sql += QStringLiteral("AND Titulares.TitularNombre=? ");
         p << f.titularSeleccion;
@@ -107,8 +188,89 @@ Rows consultaReportes(Db &db, const FiltrosReportes &f)
         }
     }
     sql += QStringLiteral("AND CPxArchivoEstado = -1 ");
-    sql += f.seleccion ? QStringLiteral("ORDER BY CP.CPID DESC;") : QStringLiteral("ORDER BY CP.CPFechaCarga;");
+    return sql;
+}
+
+QString ordenBase(const FiltrosReportes &f)
+{
+    return f.seleccion ? QStringLiteral("CP.CPID DESC") : QStringLiteral("CP.CPFechaCarga");
+}
+
+} // namespace
+
+Rows consultaReportes(Db &db, const FiltrosReportes &f)
+{
+    Params p;
+    const QString sql =
+        selectReportes(db) + condiciones(f, p) + QStringLiteral("ORDER BY ") + ordenBase(f) + QLatin1Char(';');
     return db.query(sql, p);
+}
+
+ModeloReportes::ModeloReportes(Db &db, QObject *parent)
+    : ConsultaPaginada(db, QStringLiteral("CP"), QStringLiteral("CPID"), parent), db_(db)
+{
+    setPageSelect(selectReportes(db), QStringLiteral("CP.CPID"));
+    // The filter line compares the text each cell shows: the engine asks the grid's formats.
+    static int serie = 0;
+    funcion_ = QStringLiteral("tolvex_linea_%1").arg(++serie);
+    db_.createFunction(funcion_, 3, [this](const QVariantList &a) -> QVariant {
+        return formatValue(a.value(0).toString(), a.value(1)).contains(a.value(2).toString(), Qt::CaseInsensitive) ? 1
+                                                                                                                   : 0;
+    });
+}
+
+ModeloReportes::~ModeloReportes()
+{
+    try {
+        db_.createFunction(funcion_, 3, {});
+    } catch (const DbError &) { // the connection is already closed
+    }
+}
+
+void ModeloReportes::consultar(const FiltrosReportes &f, const QList<QPair<QString, QString>> &linea)
+{
+    filtros_ = f;
+    linea_ = linea;
+    abierto_ = true;
+    Params p;
+    const QString sql = claves(p);
+    abrirClaves(sql, p);
+}
+
+void ModeloReportes::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columns().size())
+        return;
+    orden_ = columns()[column].field;
+    descendente_ = order == Qt::DescendingOrder;
+    if (!abierto_)
+        return;
+    Params p;
+    const QString sql = claves(p);
+    reordenar(sql, p);
+}
+
+QString ModeloReportes::claves(Params &p) const
+{
+    QString where = condiciones(filtros_, p);
+    for (const auto &t : linea_) {
+        const QString expr = expresionCampo(t.first);
+        if (expr.isEmpty() || t.second.isEmpty())
+            continue;
+        where += QStringLiteral("AND ") + funcion_ + QStringLiteral("(?, ") + expr + QStringLiteral(", ?) ");
+        p << t.first << t.second;
+    }
+    // The title-click order first (empty values first, text as the store compares it), then the
+    // query's own order for equal values.
+    QString orden = QStringLiteral("ORDER BY ");
+    const QString expr = expresionCampo(orden_);
+    if (!expr.isEmpty())
+        orden +=
+            expr + QStringLiteral(" COLLATE JET") + (descendente_ ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    orden += ordenBase(filtros_);
+    // Only the joins the conditions and the order name are walked; the blank's always is.
+    return QStringLiteral("SELECT CP.CPID ") + desde(db_, where + orden + QStringLiteral(" CPxArchivo.x"), false) +
+           where + orden;
 }
 
 Rows reporteDeCP(Db &db, qint64 cpid)

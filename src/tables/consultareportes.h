@@ -2,7 +2,10 @@
 // The query of the reports window and waybill picker (TFReportes): the valid issued waybills,
 // one row per waybill with the names of every party and place, filtered by the window's lists.
 #include "store/db.h"
+#include "tables/consultapaginada.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,36 @@ struct FiltrosReportes {
 Rows consultaReportes(Db &db, const FiltrosReportes &f);
 // The same row for one waybill (CPID), without the validity condition; empty when gone.
 Rows reporteDeCP(Db &db, qint64 cpid);
+
+// The picker's rows read on demand, so that a book of 100,000 waybills opens at once. The key
+// statement runs in the engine with the filters, the filter line and the title-click order; the
+// grid reads the rows of its screen by pages.
+class ModeloReportes : public ConsultaPaginada
+{
+  public:
+    explicit ModeloReportes(Db &db, QObject *parent = nullptr);
+    ~ModeloReportes() override;
+
+    // Runs the query (a reset). linea is the filter line: per field of the query, a text its cell
+    // must contain as the grid shows it (case ignored). The title-click order stays.
+    void consultar(const FiltrosReportes &f, const QList<QPair<QString, QString>> &linea = {});
+
+    // Title click: ordered by the column (empty values first, text as the store compares it), rows
+    // of equal value in the query's order. The current row stays on its waybill.
+    bool sortsRows() const override { return true; }
+    void sort(int column, Qt::SortOrder order) override;
+
+  private:
+    QString claves(Params &p) const;
+
+    Db &db_;
+    QString funcion_; // the filter line's SQL function, one per model
+    FiltrosReportes filtros_;
+    QList<QPair<QString, QString>> linea_;
+    QString orden_;
+    bool descendente_ = false;
+    bool abierto_ = false;
+};
 
 // The grid's columns (field names of the query) in display order, and their titles.
 QStringList columnasGrillaReportes();

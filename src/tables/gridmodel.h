@@ -44,6 +44,10 @@ class GridModel : public QAbstractTableModel
     // The raw value of a cell: row of this model, column of the column list.
     virtual QVariant cellValue(int row, int column) const = 0;
     QString text(int row, int column) const;
+    // A field of a row by name; models whose rows carry fields that are not shown answer those too.
+    virtual QVariant value(int row, const QString &field) const { return cellValue(row, columnOf(field)); }
+    // Whether sort() orders the rows (a model that reads its rows on demand orders them itself).
+    virtual bool sortsRows() const { return false; }
 
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(cols_.size()); }
     QVariant data(const QModelIndex &idx, int role) const override;

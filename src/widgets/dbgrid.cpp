@@ -399,8 +399,10 @@ QVariant DbGrid::currentId() const { return currentValue(keyField_); }
 QVariant DbGrid::currentValue(const QString &field) const
 {
     const int src = currentSourceRow();
+    if (model_ != own_)
+        return src < 0 ? QVariant() : model_->value(src, field);
     const int c = own_->rows_.column(field);
-    if (src < 0 || c < 0 || model_ != own_)
+    if (src < 0 || c < 0)
         return {};
     return own_->rows_.rows[src].value(c);
 }
@@ -451,9 +453,10 @@ void DbGrid::OrdenarGrilla(int column)
     if (column < 0 || column >= cols.size())
         return;
     const QString field = cols[column].field;
-    // Calculated values, fields the rows do not carry, and rows read on demand cannot be sorted
-    // here.
-    if (model_ != own_ || isCalculated(field) || own_->rows_.column(field) < 0) {
+    // Calculated values, fields the rows do not carry, and an outside model that does not order
+    // its rows itself cannot be sorted here.
+    const bool outside = model_ != own_;
+    if ((outside && !model_->sortsRows()) || isCalculated(field) || (!outside && own_->rows_.column(field) < 0)) {
         if (prompts_)
             prompts_->beep();
         return;
@@ -461,6 +464,14 @@ void DbGrid::OrdenarGrilla(int column)
     const bool wasDesc = sortField_.compare(field, Qt::CaseInsensitive) == 0 && sortOrder_ == Qt::DescendingOrder;
     sortField_ = field;
     sortOrder_ = wasDesc ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (outside) {
+        // The model keeps the current row through the new order.
+        model_->sort(column, sortOrder_);
+        syncSortMark();
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+        return;
+    }
     const int src = currentSourceRow();
     keepLayout([&] { own_->sort(sortField_, sortOrder_); });
     if (src >= 0)

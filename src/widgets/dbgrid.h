@@ -51,8 +51,9 @@ class DbGrid : public QTableView
 
     // Shows an outside model (not owned; for example one that reads its rows on demand) instead
     // of the grid's own rows; nullptr goes back to them. The column list moves to that model.
-    // With an outside model, rows are referred to by their view row; the Rows functions below
-    // (rows, currentValue, selectId) answer nothing and a title click sorts nothing.
+    // With an outside model, rows are referred to by their view row; rows() and selectId answer
+    // nothing, currentValue asks the model, and a title click sorts only through a model that
+    // orders its rows itself (GridModel::sortsRows).
     void setGridModel(GridModel *m);
     GridModel *gridModel() const { return model_; }
     // Resets through fn (a reset of the outside model), keeping widths, hidden columns and the

@@ -89,6 +89,8 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     dbgReportes_->setObjectName(QStringLiteral("dbgReportes"));
     dbgReportes_->setPrompts(ctx_.prompts);
     dbgReportes_->setKeyField(QStringLiteral("CPID"));
+    modelo_ = new ModeloReportes(ctx_.td->db(), this);
+    dbgReportes_->setGridModel(modelo_);
     GridLayout cols;
     for (const QString &f : columnasGrillaReportes())
         cols.append(GridColumn{f, tituloColumnaReportes(f), 100, true, {}});
@@ -210,42 +212,35 @@ void TFReportes::abrirConsulta()
     f.procedencia = cmbProcedencia_->currentText();
     f.lugarDestino = cmbLugarDestino_->currentText();
     f.cp = cmbCP_->currentText();
-    {
-        BusyCursor busy(*ctx_.prompts);
-        todas_ = consultaReportes(ctx_.td->db(), f);
-    }
-    aplicarFiltroLinea();
+    consulta_ = f;
+    consultada_ = true;
+    consultar();
 }
 
 void TFReportes::aplicarFiltroLinea()
 {
-    Rows r;
-    r.columns = todas_.columns;
-    const GridLayout cols = dbgReportes_->columns();
-    QList<QPair<int, QString>> activos; // (column of the query, text)
-    for (int i = 0; i < filtros_.size() && i < cols.size(); ++i) {
-        const QString t = filtros_.at(i)->text().trimmed();
-        if (filaFiltro_->isVisible() || tag_ != 0 || chkFiltroAvanzado_->isChecked()) {
-            if (!t.isEmpty())
-                activos.append({i, t});
-        }
-    }
+    if (consultada_)
+        consultar();
+}
+
+void TFReportes::consultar()
+{
     // Matching uses the text the grid shows, so dates and rates compare as the user reads them.
-    dbgReportes_->setRows(todas_);
-    if (!activos.isEmpty()) {
-        for (int row = 0; row < todas_.size(); ++row) {
-            bool ok = true;
-            for (const auto &a : activos) {
-                if (!dbgReportes_->displayText(row, cols.at(a.first).field).contains(a.second, Qt::CaseInsensitive)) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (ok)
-                r.rows.append(todas_.rows.at(row));
+    QList<QPair<QString, QString>> linea;
+    const GridLayout cols = dbgReportes_->columns();
+    if (filaFiltro_->isVisible() || tag_ != 0 || chkFiltroAvanzado_->isChecked()) {
+        for (int i = 0; i < filtros_.size() && i < cols.size(); ++i) {
+            const QString t = filtros_.at(i)->text().trimmed();
+            if (!t.isEmpty())
+                linea.append({cols.at(i).field, t});
         }
-        dbgReportes_->setRows(r);
     }
+    {
+        BusyCursor busy(*ctx_.prompts);
+        dbgReportes_->modelReset([&] { modelo_->consultar(consulta_, linea); });
+    }
+    if (dbgReportes_->rowCount() > 0)
+        dbgReportes_->selectSourceRow(0);
     Seleccionar_->setEnabled(dbgReportes_->rowCount() > 0);
 }
 
@@ -305,10 +300,9 @@ void TFReportes::SeleccionarClick()
     const int row = dbgReportes_->currentSourceRow();
     if (row < 0)
         return;
-    const Rows &r = dbgReportes_->rows();
-    fila_.clear();
-    for (int c = 0; c < r.columns.size(); ++c)
-        fila_.insert(r.columns.at(c), r.rows.at(row).value(c));
+    fila_ = modelo_->fila(row);
+    if (fila_.isEmpty())
+        return; // deleted since the list was read
     elegida_ = fila_.value(QStringLiteral("CPID")).toLongLong();
     accept();
 }

@@ -58,12 +58,16 @@ class TFReportes : public QDialog
     void abrirConsulta();
     void ubicarFiltroLinea();
     void setFiltroLineaVisible(bool on);
+    // Runs the query with consulta_ and the filter line; the grid goes back to its first row.
+    void consultar();
 
     AppContext &ctx_;
     int tag_ = 0;
     QString titularSeleccion_;
     bool mostrado_ = false;
-    Rows todas_; // the query's rows before the filter line
+    ModeloReportes *modelo_; // rows read on demand
+    FiltrosReportes consulta_;
+    bool consultada_ = false;
     std::optional<qint64> elegida_;
     QVariantMap fila_;
 
