@@ -224,6 +224,7 @@ class TestCartas : public QObject
     void condiciones_data();
     void condiciones();
     void filtrosSobreLaBase();
+    void valoresComoLaVista();
     void modeloLeeAPedido();
     void ventanaFiltraPorTitulos();
     void ventanaFiltroDeFecha();
@@ -329,6 +330,58 @@ void TestCartas::condiciones()
     const Sentencia s = condicionColumna(c, f);
     QTEST(s.sql, "sql");
     QTEST(s.params, "params");
+}
+
+// The value lists are read from the base tables: for every column and a few states of the list
+// they hold what the view's own DISTINCT gives (texts differing only in case are one value).
+void TestCartas::valoresComoLaVista()
+{
+    Fixture fx;
+    Db &db = fx.env.db();
+    fx.cp(fx.blancos[5], QStringLiteral("000400000006"), QStringLiteral("2026-02-01"), QStringLiteral("2025/2026"),
+          QStringLiteral("SOJA"), 1500.0, QString(""), 21000);
+    db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES "
+                           "('Ruta Ñandú SA', '30-71111111-1'), ('RUTA ÑANDÚ SA', ''), ('Otra SRL', NULL)"));
+    db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('Pergamino', 2)"));
+    db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
+                           "ProcedenciaRENSPA) VALUES ('Campo Norte', last_insert_rowid(), '01.001.0.00001/00')"));
+    db.exec(QStringLiteral("UPDATE CP SET CPTransportistaID = CPID % 3 + (SELECT min(TransportistaID) FROM "
+                           "Transportistas), CPObservaciones = CASE WHEN CPID % 2 THEN 'obs' END, CPProcedenciaID = "
+                           "CASE WHEN CPID > 2 THEN (SELECT max(ProcedenciaID) FROM Procedencias) END, CPCalidad = "
+                           "CPID % 2, CPPesadaDestino = CPID % 3 = 0"));
+
+    const int transportista = col(QStringLiteral("Transportista"));
+    const int fecha = col(QStringLiteral("CPFechaCarga"));
+    QVector<EstadoCartas> estados(3, campana(QStringLiteral("2025/2026")));
+    estados[1].anuladas = true;
+    estados[1].todas = true;
+    estados[2].todas = true;
+    estados[2].filtros[transportista].valores = {QStringLiteral("ruta ñandú sa"), QVariant()};
+    estados[2].filtros[fecha] = FiltroColumna{{}, QDate(2025, 1, 1), QDate(2026, 4, 30)};
+    for (int k = 0; k < estados.size(); ++k) {
+        const Sentencia cond = condicionCartas(estados[k]);
+        const QString where = cond.sql.left(cond.sql.indexOf(QLatin1String(" ORDER BY")));
+        for (int c = 0; c < columnasCartas().size(); ++c) {
+            const QString campo = columnasCartas()[c].campo;
+            const QString caso = QStringLiteral("estado %1, %2").arg(k).arg(campo);
+            QVariantList esperado;
+            for (const auto &r : db.query(QStringLiteral("SELECT DISTINCT NULLIF([%1],'') COLLATE JET AS Valor FROM "
+                                                         "vCP %2 ORDER BY Valor")
+                                              .arg(campo, where),
+                                          cond.params)
+                                     .rows)
+                esperado << r.value(0);
+            const QVariantList real = valoresDistintos(db, estados[k], c);
+            QVERIFY2(real.size() == esperado.size(), qPrintable(caso));
+            for (int i = 0; i < real.size(); ++i)
+                QVERIFY2(real[i].typeId() == esperado[i].typeId() &&
+                             real[i].toString().compare(esperado[i].toString(), Qt::CaseInsensitive) == 0,
+                         qPrintable(caso + QStringLiteral(": ") + real[i].toString()));
+        }
+    }
+    // The case variants of a name are one entry.
+    QCOMPARE(valoresDistintos(db, estados[0], transportista).size(), 2);
+    QCOMPARE(valoresDistintos(db, estados[0], col(QStringLiteral("Grano/Especie"))).size(), 2);
 }
 
 void TestCartas::filtrosSobreLaBase()

@@ -1,9 +1,13 @@
 #include "tables/cartasdeporte.h"
 
 #include "app/error.h"
+#include "store/actualizabase.h"
 #include "tables/libroxlsx.h"
+#include "tables/unionescp.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace tolvex
 {
@@ -21,21 +25,77 @@ const QLocale &locale()
 
 QString corchetes(const QString &campo) { return QLatin1Char('[') + campo + QLatin1Char(']'); }
 
-// The condition common to the list and to the value lists: state, campaign and every filter.
-void agregarCondiciones(const EstadoCartas &e, QString &sql, Params &params)
+// vCP's columns as expressions over the base tables, and its joins, read from the view's own
+// definition: a statement that names only the joins it needs gives the view's values.
+struct VistaBase {
+    QHash<QString, QString> expr; // column name, lower case -> expression
+    QVector<UnionCP> uniones;
+};
+
+const VistaBase &vistaBase()
 {
-    sql += e.anuladas ? QStringLiteral("AND CPxArchivoEstado >-1 ") : QStringLiteral("AND CPxArchivoEstado = -1 ");
+    static const VistaBase v = [] {
+        VistaBase out;
+        const QString sql = vcpSql(false);
+        const int sel = sql.indexOf(QLatin1String(" AS SELECT ")) + 11;
+        const int desde = sql.indexOf(QLatin1String(" FROM CP "));
+        if (sel < 11 || desde < 0)
+            return out;
+        static const QRegularExpression alias(QStringLiteral("^(.*)\\s+AS\\s+(?:\"([^\"]+)\"|(\\w+))$"));
+        for (const QString &item : sql.mid(sel, desde - sel).split(QLatin1Char(','))) {
+            const QString t = item.trimmed();
+            const auto m = alias.match(t);
+            if (m.hasMatch())
+                out.expr.insert((m.captured(2).isEmpty() ? m.captured(3) : m.captured(2)).toLower(), m.captured(1));
+            else
+                out.expr.insert(t.mid(t.lastIndexOf(QLatin1Char('.')) + 1).toLower(), t);
+        }
+        for (const QString &j : sql.mid(desde + 9).split(QStringLiteral("LEFT JOIN "), Qt::SkipEmptyParts)) {
+            const QString t = j.trimmed();
+            const QStringList w = t.split(QLatin1Char(' '));
+            const QString tabla = w.size() > 2 && w[1] == QLatin1String("AS") ? w[2] : w[0];
+            out.uniones.append({tabla, QStringLiteral("LEFT JOIN ") + t});
+        }
+        return out;
+    }();
+    return v;
+}
+
+// How a statement names a column: through the view ([Campaña]) or over the base tables
+// (CP.CPCosecha). Empty when the base tables do not give it.
+QString nombreColumna(const QString &campo, bool base)
+{
+    if (!base)
+        return corchetes(campo);
+    const QString e = vistaBase().expr.value(campo.toLower());
+    return e.contains(QLatin1Char(' ')) ? QLatin1Char('(') + e + QLatin1Char(')') : e;
+}
+
+// The condition common to the list and to the value lists: state, campaign and every filter.
+// False when a column is missing from the base tables' form.
+bool agregarCondiciones(const EstadoCartas &e, QString &sql, Params &params, bool base = false)
+{
+    const QString estado =
+        base ? nombreColumna(QStringLiteral("CPxArchivoEstado"), true) : QStringLiteral("CPxArchivoEstado");
+    const QString campana = nombreColumna(QStringLiteral("Campaña"), base);
+    if (estado.isEmpty() || campana.isEmpty())
+        return false;
+    sql += e.anuladas ? QStringLiteral("AND %1 >-1 ").arg(estado) : QStringLiteral("AND %1 = -1 ").arg(estado);
     if (!e.todas) {
-        sql += QStringLiteral("AND [Campaña]=? ");
+        sql += QStringLiteral("AND %1=? ").arg(campana);
         params << e.cosecha;
     }
     for (int i = 0; i < e.filtros.size() && i < columnasCartas().size(); ++i) {
-        const Sentencia c = condicionColumna(i, e.filtros[i]);
+        const QString col = nombreColumna(columnasCartas()[i].campo, base);
+        if (col.isEmpty())
+            return false;
+        const Sentencia c = condicionColumna(i, e.filtros[i], col);
         if (c.sql.isEmpty())
             continue;
         sql += QStringLiteral("AND (") + c.sql + QStringLiteral(") ");
         params += c.params;
     }
+    return true;
 }
 
 QDate fechaDe(const QVariant &v)
@@ -156,11 +216,17 @@ QString textoCarta(TipoColumna tipo, const QVariant &v)
 
 Sentencia condicionColumna(int columna, const FiltroColumna &f)
 {
+    if (columna < 0 || columna >= columnasCartas().size())
+        return {};
+    return condicionColumna(columna, f, corchetes(columnasCartas()[columna].campo));
+}
+
+Sentencia condicionColumna(int columna, const FiltroColumna &f, const QString &col)
+{
     Sentencia s;
     if (columna < 0 || columna >= columnasCartas().size() || !f.activo())
         return s;
     const ColumnaCarta &c = columnasCartas()[columna];
-    const QString col = corchetes(c.campo);
     if (c.tipo == T::Fecha && f.desde.isValid()) {
         // Compared by day: the time of day stored, if any, does not count.
         const QString dia = QStringLiteral("strftime('%Y-%m-%d',") + col + QLatin1Char(')');
@@ -219,10 +285,23 @@ Sentencia valoresColumna(const EstadoCartas &e, int columna)
     Sentencia s;
     if (columna < 0 || columna >= columnasCartas().size())
         return s;
-    const QString col = corchetes(columnasCartas()[columna].campo);
-    // Empty texts and no value list as one empty entry.
-    s.sql =
-        QStringLiteral("SELECT DISTINCT NULLIF(") + col + QStringLiteral(",'') COLLATE JET AS Valor FROM vCP WHERE 1 ");
+    // Over the base tables with only the joins the column and the filters need (the view walks all
+    // of them for every row); grouped byte by byte first, then ordered the way the store compares
+    // text, so the slow comparison runs over the distinct values only. Empty texts and no value
+    // list as one empty entry.
+    const QString col = nombreColumna(columnasCartas()[columna].campo, true);
+    QString where = QStringLiteral("WHERE 1 ");
+    if (!col.isEmpty() && agregarCondiciones(e, where, s.params, true)) {
+        const QString valor = QStringLiteral("NULLIF(") + col + QStringLiteral(",'')");
+        s.sql = QStringLiteral("SELECT Valor FROM (SELECT ") + valor + QStringLiteral(" AS Valor ") +
+                desdeCP(vistaBase().uniones, valor + QLatin1Char(' ') + where) + where +
+                QStringLiteral("GROUP BY Valor) ORDER BY Valor COLLATE JET");
+        return s;
+    }
+    // The view's own form.
+    s.params.clear();
+    s.sql = QStringLiteral("SELECT DISTINCT NULLIF(") + corchetes(columnasCartas()[columna].campo) +
+            QStringLiteral(",'') COLLATE JET AS Valor FROM vCP WHERE 1 ");
     agregarCondiciones(e, s.sql, s.params);
     s.sql += QStringLiteral("ORDER BY Valor");
     return s;
@@ -236,8 +315,22 @@ QVariantList valoresDistintos(Db &db, const EstadoCartas &e, int columna)
         return out;
     Stmt st(db, s.sql);
     st.bindAll(s.params);
-    while (st.next())
-        out << st.value(0);
+    QString anterior;
+    bool hayAnterior = false;
+    while (st.next()) {
+        const QVariant v = st.value(0);
+        // Texts the store counts as equal (case aside) come next to each other: one entry each.
+        if (v.typeId() == QMetaType::QString) {
+            const QString t = v.toString();
+            if (hayAnterior && t.compare(anterior, Qt::CaseInsensitive) == 0 && compareJet(t, anterior) == 0)
+                continue;
+            anterior = t;
+            hayAnterior = true;
+        } else {
+            hayAnterior = false;
+        }
+        out << v;
+    }
     return out;
 }
 

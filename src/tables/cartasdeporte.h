@@ -55,11 +55,14 @@ struct Sentencia {
 
 // The condition of one column's filter (without the surrounding parentheses); empty when none.
 Sentencia condicionColumna(int columna, const FiltroColumna &f);
+// The same with the column named by the given SQL (an expression over the base tables).
+Sentencia condicionColumna(int columna, const FiltroColumna &f, const QString &columnaSql);
 // "WHERE ... ORDER BY ..." of the list, and the whole statement.
 Sentencia condicionCartas(const EstadoCartas &e);
 Sentencia consultaCartas(const EstadoCartas &e);
 // The distinct values of one column under the list's state (its own filter included), in order;
-// empty texts come as null.
+// empty texts come as null. Texts that differ only in case are one value, as the store compares
+// them.
 Sentencia valoresColumna(const EstadoCartas &e, int columna);
 QVariantList valoresDistintos(Db &db, const EstadoCartas &e, int columna);
 

@@ -1,8 +1,6 @@
 #include "tables/consultareportes.h"
 
-#include <QRegularExpression>
-#include <QSet>
-#include <iterator>
+#include "tables/unionescp.h"
 
 namespace tolvex
 {
@@ -66,11 +64,7 @@ const Campo kCampos[] = {
 };
 
 // The joins, each after the ones its condition names. %1 is where the blank's index is named.
-struct Union {
-    const char *tabla; // name in the query
-    const char *sql;
-};
-const Union kUniones[] = {
+const char *const kUniones[][2] = {
     {"Titulares", "LEFT JOIN Titulares ON CP.CPTitularID=Titulares.TitularID"},
     {"Intermediarios", "LEFT JOIN Intermediarios ON CP.CPIntermediarioID=Intermediarios.IntermediarioID"},
     {"RemitentesComerciales", "LEFT JOIN RemitentesComerciales ON CP.CPRemitenteID=RemitentesComerciales.RemitenteID"},
@@ -115,36 +109,21 @@ QString expresionCampo(const QString &nombre)
     return {};
 }
 
-// The tables a piece of the query names ("Tabla.Columna").
-void tablasNombradas(const QString &sql, QSet<QString> &tablas)
+// "FROM CP" with the joins the given SQL needs (all of them when todas).
+QString desde(Db &db, const QString &sqlUsado, bool todas)
 {
-    static const QRegularExpression re(QStringLiteral("\\b(\\w+)\\."));
-    auto it = re.globalMatch(sql);
-    while (it.hasNext())
-        tablas.insert(it.next().captured(1));
-}
-
-// "FROM CP" with the joins the given pieces need (all of them when joinAll).
-QString desde(Db &db, const QString &piezas, bool todas)
-{
-    QSet<QString> usadas;
-    tablasNombradas(piezas, usadas);
-    // A join needs the tables its own condition names: walk the list backwards once.
-    for (int i = int(std::size(kUniones)) - 1; i >= 0; --i)
-        if (todas || usadas.contains(QLatin1String(kUniones[i].tabla)))
-            tablasNombradas(QString::fromUtf8(kUniones[i].sql), usadas);
     // The blank's row carries its two barcode pictures; when the covering index is there the join
     // reads only the index (the engine would otherwise pick the row by its key).
     const bool indice = db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND "
                                                  "name='ixCPxArchivoReporte'"))
                             .isValid();
-    QString sql = QStringLiteral("FROM CP ");
-    for (const Union &u : kUniones)
-        if (todas || usadas.contains(QLatin1String(u.tabla)))
-            sql += QString::fromUtf8(u.sql).replace(
-                       QLatin1String("%1"), indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString()) +
-                   QLatin1Char(' ');
-    return sql;
+    QVector<UnionCP> uniones;
+    for (const auto &u : kUniones)
+        uniones.append(
+            {QLatin1String(u[0]),
+             QString::fromUtf8(u[1]).replace(QLatin1String("%1"),
+                                             indice ? QStringLiteral("INDEXED BY ixCPxArchivoReporte ") : QString())});
+    return desdeCP(uniones, sqlUsado, todas);
 }
 
 QString selectReportes(Db &db)
