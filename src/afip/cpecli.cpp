@@ -278,9 +278,6 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
     } catch (const Error &e) {
         prompts.error(e.message());
         return limpiar(1);
-    } catch (const DbError &e) {
-        prompts.error(e.message());
-        return limpiar(1);
     }
 }
 

@@ -151,8 +151,6 @@ int solicitar(AppContext &ctx, const QStringList &args)
         return r.registroId > 0 ? 0 : 1;
     } catch (const Error &e) {
         prompts.message(QStringLiteral("Error"), e.message(), Icon::Error);
-    } catch (const DbError &e) {
-        prompts.message(QStringLiteral("Error"), e.message(), Icon::Error);
     }
     return 1;
 }
@@ -200,8 +198,6 @@ int reimprimir(AppContext &ctx, const QStringList &args)
         std::printf("%s\n", qPrintable(salida));
         return 0;
     } catch (const Error &e) {
-        prompts.message(QStringLiteral("Error"), e.message(), Icon::Error);
-    } catch (const DbError &e) {
         prompts.message(QStringLiteral("Error"), e.message(), Icon::Error);
     }
     return 1;

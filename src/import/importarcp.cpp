@@ -236,8 +236,6 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
         return guardarArchivo(pdf, ruta, titular, datos, tiraNumero(imgs.at(0)), tiraCee1, cee1);
     } catch (const Error &e) {
         ui.error(textoFallo(ruta, e.message()));
-    } catch (const DbError &e) {
-        ui.error(textoFallo(ruta, e.message()));
     } catch (const std::exception &e) {
         ui.error(textoFallo(ruta, QString::fromLocal8Bit(e.what())));
     }

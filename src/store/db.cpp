@@ -235,12 +235,12 @@ void Db::createFunction(const QString &name, int argCount, SqlFunction f)
         raise();
 }
 
-void Db::raise(const QString &context) const
+void Db::raise(const QString &context, const QString &sql) const
 {
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("la base de datos no está abierta");
     if (!context.isEmpty())
         msg += QStringLiteral(" (") + context + QLatin1Char(')');
-    throw DbError(msg);
+    throw DbError(msg, sql);
 }
 
 Rows Db::query(const QString &sql, const Params &params)
@@ -363,9 +363,9 @@ Stmt::Stmt(Db &db, const QString &sql) : db_(db)
         db.raise();
     const QByteArray s = sql.toUtf8();
     if (sqlite3_prepare_v2(db.db_, s.constData(), s.size(), &stmt_, nullptr) != SQLITE_OK)
-        db.raise();
+        db.raise({}, sql);
     if (!stmt_)
-        throw DbError(QStringLiteral("sentencia vacía"));
+        throw DbError(QStringLiteral("sentencia vacía"), sql);
     ++db.statements_;
 }
 
@@ -414,7 +414,7 @@ void Stmt::bind(int index, const QVariant &v)
         }
     }
     if (rc != SQLITE_OK)
-        db_.raise();
+        db_.raise({}, QString::fromUtf8(sqlite3_sql(stmt_)));
 }
 
 void Stmt::bindAll(const Params &params)
@@ -432,7 +432,7 @@ bool Stmt::next()
         return true;
     done_ = true;
     if (rc != SQLITE_DONE)
-        db_.raise();
+        db_.raise({}, QString::fromUtf8(sqlite3_sql(stmt_)));
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Thin RAII layer over the SQLCipher (sqlite3) C API. Values always travel as bound
 // parameters; SQL text is fixed in the code.
+#include "app/error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,15 +18,16 @@ struct sqlite3_stmt;
 namespace tolvex
 {
 
-// An error of the database engine, carrying the engine's own message.
-class DbError : public std::runtime_error
+// An error of the database engine, carrying the engine's own message (the one the user sees) and,
+// for the log only, the statement that failed.
+class DbError : public Error
 {
   public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), msg_(message) {}
-    const QString &message() const { return msg_; }
+    explicit DbError(const QString &message, const QString &sql = {}) : Error(message), sql_(sql) {}
+    const QString &sql() const { return sql_; }
 
   private:
-    QString msg_;
+    QString sql_;
 };
 
 using Params = QVariantList;
@@ -110,7 +113,8 @@ class Db
     void createFunction(const QString &name, int argCount, SqlFunction f);
 
     sqlite3 *handle() const { return db_; }
-    [[noreturn]] void raise(const QString &context = {}) const;
+    // Throws the engine's last error; sql is the failing statement, kept for the log.
+    [[noreturn]] void raise(const QString &context = {}, const QString &sql = {}) const;
 
   private:
     friend class Stmt;

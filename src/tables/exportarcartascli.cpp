@@ -135,9 +135,6 @@ int comandoExportar(AppContext &ctx, const QStringList &args)
     } catch (const Error &err) {
         prompts.error(err.message());
         return 1;
-    } catch (const DbError &err) {
-        prompts.error(err.message());
-        return 1;
     }
     return 0;
 }

@@ -133,9 +133,6 @@ int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, cons
     } catch (const Error &e) {
         p.message(QStringLiteral("Error"), e.message(), Icon::Error);
         return 1;
-    } catch (const DbError &e) {
-        p.message(QStringLiteral("Error"), e.message(), Icon::Error);
-        return 1;
     }
 }
 
@@ -174,9 +171,6 @@ int imprimirDocumentosCP(AppContext &ctx, const QString &numero, const QString &
         }
         return 0;
     } catch (const Error &e) {
-        p.message(QStringLiteral("Error"), e.message(), Icon::Error);
-        return 1;
-    } catch (const DbError &e) {
         p.message(QStringLiteral("Error"), e.message(), Icon::Error);
         return 1;
     }

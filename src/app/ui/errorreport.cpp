@@ -2,7 +2,6 @@
 
 #include "app/error.h"
 #include "app/prompts.h"
-#include "store/db.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -18,8 +17,6 @@ QString currentText()
     try {
         throw;
     } catch (const Error &e) {
-        return e.message();
-    } catch (const DbError &e) {
         return e.message();
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());

@@ -1,5 +1,6 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 #include "waybill/cargacp.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
@@ -174,8 +175,8 @@ void TFNuevaCPNueva::construir()
     ui_->butDDJJ->setObjectName(QStringLiteral("butDDJJ"));
     dv->addWidget(ui_->butFACD);
     dv->addWidget(ui_->butDDJJ);
-    connect(ui_->butFACD, &QPushButton::clicked, this, &TFNuevaCPNueva::butFACDClick);
-    connect(ui_->butDDJJ, &QPushButton::clicked, this, &TFNuevaCPNueva::butDDJJClick);
+    connectAction(ui_->butFACD, &QPushButton::clicked, this, ctx_.prompts, [this] { butFACDClick(); });
+    connectAction(ui_->butDDJJ, &QPushButton::clicked, this, ctx_.prompts, [this] { butDDJJClick(); });
     abajo->addWidget(docs);
     ui_->chkProductor = new QCheckBox(QStringLiteral("Productor No"), izquierda);
     ui_->chkProductor->setObjectName(QStringLiteral("chkProductor"));
@@ -219,28 +220,29 @@ void TFNuevaCPNueva::construir()
     }
 
     // Behaviour.
-    connect(ui_->chkSinFecha, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkSinFechaClick);
-    connect(ui_->chkProductor, &QCheckBox::clicked, this, &TFNuevaCPNueva::chkProductorClick);
-    connect(ui_->cmbCPNumero, &QComboBox::currentIndexChanged, this, &TFNuevaCPNueva::cmbCPNumeroChange);
+    connectAction(ui_->chkSinFecha, &QCheckBox::clicked, this, ctx_.prompts, [this] { chkSinFechaClick(); });
+    connectAction(ui_->chkProductor, &QCheckBox::clicked, this, ctx_.prompts, [this] { chkProductorClick(); });
+    connectAction(ui_->cmbCPNumero, &QComboBox::currentIndexChanged, this, ctx_.prompts,
+                  [this] { cmbCPNumeroChange(); });
     connect(ui_->pagCP, &QTabWidget::currentChanged, this, &TFNuevaCPNueva::pagCPChange);
-    connect(ui_->butCopiarCP, &QPushButton::clicked, this, &TFNuevaCPNueva::butCopiarCPClick);
-    connect(ui_->butSalir, &QPushButton::clicked, this, &TFNuevaCPNueva::butSalirClick);
-    connect(ui_->butEmitir, &QPushButton::clicked, this, &TFNuevaCPNueva::butEmitirClick);
-    connect(ui_->butVistaPrevia, &QPushButton::clicked, this, &TFNuevaCPNueva::butVistaPreviaClick);
-    connect(ui_->butCot, &QPushButton::clicked, this, &TFNuevaCPNueva::butCotClick);
-    connect(ui_->butErrorWS, &QPushButton::clicked, this, &TFNuevaCPNueva::butErrorWSClick);
-    connect(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::closeUp, this,
-            &TFNuevaCPNueva::cmbDireccionProcedenciaQCloseUp);
-    connect(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::closeUp, this,
-            &TFNuevaCPNueva::cmbDireccionDestinoQCloseUp);
+    connectAction(ui_->butCopiarCP, &QPushButton::clicked, this, ctx_.prompts, [this] { butCopiarCPClick(); });
+    connectAction(ui_->butSalir, &QPushButton::clicked, this, ctx_.prompts, [this] { butSalirClick(); });
+    connectAction(ui_->butEmitir, &QPushButton::clicked, this, ctx_.prompts, [this] { butEmitirClick(); });
+    connectAction(ui_->butVistaPrevia, &QPushButton::clicked, this, ctx_.prompts, [this] { butVistaPreviaClick(); });
+    connectAction(ui_->butCot, &QPushButton::clicked, this, ctx_.prompts, [this] { butCotClick(); });
+    connectAction(ui_->butErrorWS, &QPushButton::clicked, this, ctx_.prompts, [this] { butErrorWSClick(); });
+    connectAction(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::closeUp, this, ctx_.prompts,
+                  [this] { cmbDireccionProcedenciaQCloseUp(); });
+    connectAction(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::closeUp, this, ctx_.prompts,
+                  [this] { cmbDireccionDestinoQCloseUp(); });
     // A choice made with the arrows or the wheel takes effect on leaving; "[Agregar...]" reached
     // that way is no choice (only a pick in the drop-down opens the add dialog).
-    connect(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::changedOnLeave, this, [this] {
+    connectAction(ui_->granos->cmbDireccionProcedenciaQ, &LookupCombo::changedOnLeave, this, ctx_.prompts, [this] {
         if (ui_->granos->cmbDireccionProcedenciaQ->currentText() == kAgregar)
             ui_->granos->cmbDireccionProcedenciaQ->setKey(QVariant());
         cmbDireccionProcedenciaQCloseUp();
     });
-    connect(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::changedOnLeave, this, [this] {
+    connectAction(ui_->destino->cmbDireccionDestinoQ, &LookupCombo::changedOnLeave, this, ctx_.prompts, [this] {
         if (ui_->destino->cmbDireccionDestinoQ->currentText() == kAgregar)
             ui_->destino->cmbDireccionDestinoQ->setKey(QVariant());
         cmbDireccionDestinoQCloseUp();
@@ -249,7 +251,7 @@ void TFNuevaCPNueva::construir()
         // Only a choice made in the drop-down counts as its close-up; arrows and the wheel on a
         // closed list just move the selection (the choice is made effective on leaving).
         ui_->listas[l]->view()->installEventFilter(this);
-        connect(ui_->listas[l], &QComboBox::activated, this, [this, l] {
+        connectAction(ui_->listas[l], &QComboBox::activated, this, ctx_.prompts, [this, l] {
             if (desplegada_ != l)
                 return;
             desplegada_ = -1;
