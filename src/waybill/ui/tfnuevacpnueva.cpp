@@ -128,6 +128,11 @@ void TFNuevaCPNueva::construir()
     ui_->edtCTG->setObjectName(QStringLiteral("edtCTG"));
     ui_->edtCTG->setMaxLength(14);
     cab->addWidget(ui_->edtCTG, 2, 4);
+    auto *butCTG = new QPushButton(QStringLiteral("Solicitar"), izquierda);
+    butCTG->setObjectName(QStringLiteral("butCTG"));
+    butCTG->setAutoDefault(false);
+    connect(butCTG, &QPushButton::clicked, this, &TFNuevaCPNueva::butCTGClick);
+    cab->addWidget(butCTG, 2, 5);
     ui_->butCopiarCP = new QPushButton(QStringLiteral("Copiar CP"), izquierda);
     ui_->butCopiarCP->setObjectName(QStringLiteral("butCopiarCP"));
     ui_->butCot = new QPushButton(QStringLiteral("Obtener COT"), izquierda);

@@ -113,6 +113,8 @@ class TFNuevaCPNueva : public QDialog
     // "Obtener COT" (tfnuevacpnuevacot.cpp): stores the waybill, opens the COT window on it and
     // notes the receipt number in the observations.
     void butCotClick();
+    // "Solicitar" of the CTG group (tfnuevacpnuevactg.cpp): the trip's CTG from the agency.
+    void butCTGClick();
     // The documents that travel with the load (tfnuevacpnuevadocs.cpp): filled from the view,
     // previewed, printed or exported.
     void butDDJJClick();
