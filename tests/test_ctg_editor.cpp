@@ -37,7 +37,8 @@ QByteArray respuesta(const QByteArray &contenido)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ns2:solicitarCTGInicialResponse "
            "xmlns:ns2=\"" +
-           kNs + "\"><response>" + contenido + "</response></ns2:solicitarCTGInicialResponse></soap:Body></soap:Envelope>";
+           kNs + "\"><response>" + contenido +
+           "</response></ns2:solicitarCTGInicialResponse></soap:Body></soap:Envelope>";
 }
 
 const QByteArray kOtorgado = "<datosSolicitarCTGResponse><cartaPorte>12345678</cartaPorte><datosSolicitarCTG>"
@@ -133,9 +134,10 @@ struct Fixture {
                                "VALUES (?, '000012345678', '71234567890123', '31/12/2021', '0')"),
                 {archivo});
         blanco = db.lastInsertId();
-        const Rows loc = db.query(QStringLiteral("SELECT LocalidadID, LocalidadNombre FROM Localidades WHERE "
-                                                 "LocalidadProvinciaID=1 AND LocalidadAFIPID>0 ORDER BY LocalidadNombre "
-                                                 "LIMIT 1"));
+        const Rows loc =
+            db.query(QStringLiteral("SELECT LocalidadID, LocalidadNombre FROM Localidades WHERE "
+                                    "LocalidadProvinciaID=1 AND LocalidadAFIPID>0 ORDER BY LocalidadNombre "
+                                    "LIMIT 1"));
         locCodigo = loc.rows[0][0].toLongLong();
         nombreLocCodigo = loc.rows[0][1].toString();
         db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID, LocalidadAFIPID) "
@@ -164,7 +166,8 @@ struct Fixture {
         const qint64 destinatario = parte("Destinatarios", "Destinatario", "30-50000123-4");
         const qint64 destino = parte("Destinos", "Destino", "30-71234567-1");
         const qint64 transportista = parte("Transportistas", "Transportista", "30-44444444-5");
-        const qint64 soja = db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Soja'")).toLongLong();
+        const qint64 soja =
+            db.scalar(QStringLiteral("SELECT GranoID FROM Granos WHERE GranoNombre='Soja'")).toLongLong();
         db.exec(QStringLiteral("INSERT INTO CP (CPArchivoID, CPTitularID, CPNumero, CPCosecha, CPGranoID, CPBruto, "
                                "CPTara, CPNeto, CPProcedenciaID, CPLugarDestinoID, CPKm, CPCamionID, CPDestinatarioID, "
                                "CPDestinoID, CPTransportistaID, CPTarifaReferencia) VALUES (?, ?, '000012345678', "
@@ -214,20 +217,17 @@ class TestCtgEditor : public QObject
         auto m = std::make_shared<Modales>();
         if (localidad)
             m->pasos << qMakePair(QStringLiteral("FAgregaDireccion"), localidad);
-        m->pasos << qMakePair(QStringLiteral("FHorasSalida"), std::function<void(QWidget *)>([horas](QWidget *d) {
-                                  aceptarHoras(d, horas);
-                              }));
-        m->pasos << qMakePair(QStringLiteral("FTurnoSTOP"), std::function<void(QWidget *)>([turno](QWidget *d) {
-                                  aceptarTurno(d, turno);
-                              }));
-        m->pasos << qMakePair(QStringLiteral("FMuestraDatosCTG"),
-                              std::function<void(QWidget *)>([&etiquetas, aceptar](QWidget *d) {
-                                  for (QLabel *l : d->findChildren<QLabel *>())
-                                      if (!l->objectName().isEmpty())
-                                          etiquetas[l->objectName()] = l->isVisibleTo(d) ? l->text() : QStringLiteral("(oculto)");
-                                  QTest::mouseClick(w<QPushButton>(d, aceptar ? "butAceptar" : "butCancelar"),
-                                                    Qt::LeftButton);
-                              }));
+        m->pasos << qMakePair(QStringLiteral("FHorasSalida"),
+                              std::function<void(QWidget *)>([horas](QWidget *d) { aceptarHoras(d, horas); }));
+        m->pasos << qMakePair(QStringLiteral("FTurnoSTOP"),
+                              std::function<void(QWidget *)>([turno](QWidget *d) { aceptarTurno(d, turno); }));
+        m->pasos << qMakePair(
+            QStringLiteral("FMuestraDatosCTG"), std::function<void(QWidget *)>([&etiquetas, aceptar](QWidget *d) {
+                for (QLabel *l : d->findChildren<QLabel *>())
+                    if (!l->objectName().isEmpty())
+                        etiquetas[l->objectName()] = l->isVisibleTo(d) ? l->text() : QStringLiteral("(oculto)");
+                QTest::mouseClick(w<QPushButton>(d, aceptar ? "butAceptar" : "butCancelar"), Qt::LeftButton);
+            }));
         atender(m);
         QTest::mouseClick(w<QPushButton>(&ed, "butCTG"), Qt::LeftButton);
         m->pasos.clear();
@@ -285,13 +285,15 @@ class TestCtgEditor : public QObject
             << QStringLiteral("Canjeador: SI") << QStringList{incluir, canje, corr};
         QTest::newRow("sender as producer")
             << true << false << QVariantList{true, false, true, false} << QString() << QString()
-            << QStringList{QStringLiteral("20111111112"), QStringLiteral("N"), QStringLiteral("S"), a,
-                           QStringLiteral("24"), a}
+            << QStringList{QStringLiteral("20111111112"), QStringLiteral("N"),
+                           QStringLiteral("S"),           a,
+                           QStringLiteral("24"),          a}
             << QStringLiteral("Productor: SI") << QStringList{incluir, canje, prod, corr};
         QTest::newRow("sender neither, Productor No on")
             << true << true << QVariantList{true, false, false, false} << QString() << QString()
-            << QStringList{QStringLiteral("20111111112"), QStringLiteral("N"), QStringLiteral("N"), a,
-                           QStringLiteral("24"), a}
+            << QStringList{QStringLiteral("20111111112"), QStringLiteral("N"),
+                           QStringLiteral("N"),           a,
+                           QStringLiteral("24"),          a}
             << QStringLiteral("Canjeador: NO") << QStringList{incluir, canje, prod, corr};
         QTest::newRow("sender neither, Productor No off")
             << true << false << QVariantList{true, false, false, false} << QString() << QString()
@@ -343,9 +345,8 @@ class TestCtgEditor : public QObject
         QCOMPARE(elemento(body, QStringLiteral("kmARecorrer")), QStringLiteral("250"));
         QCOMPARE(elemento(body, QStringLiteral("patenteOpcionalUno")), QString());
         QCOMPARE(elemento(body, QStringLiteral("patenteOpcionalDos")), QString());
-        const QString soja = f.env.db()
-                                 .scalar(QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoNombre='Soja'"))
-                                 .toString();
+        const QString soja =
+            f.env.db().scalar(QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoNombre='Soja'")).toString();
         QCOMPARE(elemento(body, QStringLiteral("codigoEspecie")), soja);
         QCOMPARE(elemento(body, QStringLiteral("token")), QStringLiteral("T0K3N"));
 
@@ -391,7 +392,8 @@ class TestCtgEditor : public QObject
         QCOMPARE(f.env.prompts.busyDepth, 0);
 
         // Without a rate the box and the stored rate stay as they were.
-        contestar = respuesta(QByteArray(kOtorgado).replace("<tarifaReferencia>1234.5</tarifaReferencia>", "")
+        contestar = respuesta(QByteArray(kOtorgado)
+                                  .replace("<tarifaReferencia>1234.5</tarifaReferencia>", "")
                                   .replace("10200345", "10200999"));
         Fixture g(firma->texto);
         auto ed2 = g.editor();
@@ -433,7 +435,8 @@ class TestCtgEditor : public QObject
         contestar = respuesta("");
         f.env.prompts.clear();
         solicitar(*ed);
-        QCOMPARE(f.env.prompts.lastText(), QStringLiteral("Se ha producido un inconveniente obteniendo el CTG\r\n\r\n"));
+        QCOMPARE(f.env.prompts.lastText(),
+                 QStringLiteral("Se ha producido un inconveniente obteniendo el CTG\r\n\r\n"));
         QVERIFY(f.columna("CPCTG").isNull());
     }
 
@@ -477,9 +480,8 @@ class TestCtgEditor : public QObject
                         {f.locSinCodigo, f.puerto});
         f.env.prompts.clear();
         auto m = std::make_shared<Modales>();
-        m->pasos << qMakePair(QStringLiteral("FAgregaDireccion"), std::function<void(QWidget *)>([](QWidget *d) {
-                                  QTest::keyClick(d, Qt::Key_Escape);
-                              }));
+        m->pasos << qMakePair(QStringLiteral("FAgregaDireccion"),
+                              std::function<void(QWidget *)>([](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); }));
         atender(m);
         QTest::mouseClick(w<QPushButton>(ed.get(), "butCTG"), Qt::LeftButton);
         QCOMPARE(m->vistos, QStringList{QStringLiteral("FAgregaDireccion")});
@@ -514,6 +516,27 @@ class TestCtgEditor : public QObject
             solicitar(*ed, {}, {}, false);
             QCOMPARE(f.env.prompts.texts().value(0),
                      QStringLiteral("No es posible comprobar la fecha de vencimiento del certificado."));
+        }
+        // An expired signature: the two messages, and the editor closes.
+        {
+            FirmaPrueba vencida(QStringLiteral("20123456786"), QStringLiteral("Agro Uno SA"), QStringLiteral("agrouno"),
+                                -1);
+            QVERIFY2(vencida.ok(), qPrintable(vencida.error));
+            Fixture f(vencida.texto);
+            auto ed = f.editor();
+            QTest::mouseClick(w<QPushButton>(ed.get(), "butCTG"), Qt::LeftButton);
+            const QStringList t = f.env.prompts.texts();
+            QCOMPARE(t.size(), 2);
+            QVERIFY2(QRegularExpression(QStringLiteral("^La firma digital expiró el \\d\\d/\\d\\d/\\d{4} "
+                                                       "\\d\\d:\\d\\d:\\d\\d\r\nDeberá renovarla siguiendo las "
+                                                       "instrucciones del manual del usuario, sección 6$"))
+                         .match(t[0])
+                         .hasMatch(),
+                     qPrintable(t[0]));
+            QCOMPARE(t[1], QStringLiteral("No es posible proseguir."));
+            QCOMPARE(f.env.prompts.shown[1].icon, Icon::Error);
+            QVERIFY(!ed->isVisible());
+            QCOMPARE(ed->result(), int(QDialog::Rejected));
         }
         // No number chosen.
         {

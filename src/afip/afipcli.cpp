@@ -1,5 +1,6 @@
 #include "afip/afipcli.h"
 
+#include "afip/ctgcli.h"
 #include "afip/ctgservicio.h"
 #include "afip/wsaa.h"
 #include "app/appcontext.h"
@@ -107,6 +108,8 @@ int comandoAfip(AppContext &ctx, const QStringList &args)
 
 int comandoCtg(AppContext &ctx, const QStringList &args)
 {
+    if (args.value(0) != QLatin1String("dummy"))
+        return comandoCtgAdmin(ctx, args);
     if (args != QStringList{QStringLiteral("dummy")})
         return uso(args.isEmpty() ? QStringLiteral("Falta la operación.")
                                   : QStringLiteral("Operación desconocida: ") + args.join(QLatin1Char(' ')),

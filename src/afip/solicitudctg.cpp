@@ -50,9 +50,9 @@ Localidad localidadDe(Db &db, const QVariant &localidadID)
     Localidad l;
     if (!localidadID.isValid() || localidadID.isNull())
         return l;
-    const Rows r = db.query(
-        QStringLiteral("SELECT LocalidadAFIPID, LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
-        {localidadID});
+    const Rows r =
+        db.query(QStringLiteral("SELECT LocalidadAFIPID, LocalidadProvinciaID FROM Localidades WHERE LocalidadID=?"),
+                 {localidadID});
     if (r.isEmpty())
         return l;
     l.codigoAFIP = r.rows[0][0].toLongLong();
@@ -167,12 +167,12 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
     const QString cuitTitular = titular.isEmpty() ? QString() : titular.rows[0][0].toString();
     const QString firma = titular.isEmpty() ? QString() : titular.rows[0][1].toString();
     if (firma.trimmed().isEmpty()) {
-        prompts.message(kError,
-                        QStringLiteral("No es posible obtener un CTG sin los certificados digitales correspondientes.") +
-                            kSalto +
-                            QStringLiteral("Consulte el manual de usuario para conocer la forma de generarlos.") +
-                            kSalto + QStringLiteral("Proceso cancelado."),
-                        Icon::Error);
+        prompts.message(
+            kError,
+            QStringLiteral("No es posible obtener un CTG sin los certificados digitales correspondientes.") + kSalto +
+                QStringLiteral("Consulte el manual de usuario para conocer la forma de generarlos.") + kSalto +
+                QStringLiteral("Proceso cancelado."),
+            Icon::Error);
         return ResultadoCTG::Detenido;
     }
 
@@ -216,12 +216,12 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
             return true;
         }
         const QString lugar = origen ? v.cmbDireccionProcedenciaQ : v.cmbDireccionDestinoQ;
-        prompts.message(kAtencion,
-                        (origen ? QStringLiteral("Falta actualizar la localidad de la procedencia ")
-                                : QStringLiteral("Falta actualizar la localidad del destino de los granos ")) +
-                            lugar +
-                            QStringLiteral(" con el codigo necesario para el CTG. Por favor elija la localidad y acepte"),
-                        Icon::Information);
+        prompts.message(
+            kAtencion,
+            (origen ? QStringLiteral("Falta actualizar la localidad de la procedencia ")
+                    : QStringLiteral("Falta actualizar la localidad del destino de los granos ")) +
+                lugar + QStringLiteral(" con el codigo necesario para el CTG. Por favor elija la localidad y acepte"),
+            Icon::Information);
         DatosDireccion propuesta;
         propuesta.direccion = lugar;
         propuesta.establecimiento = origen ? v.edtProcedenciaEstablecimiento : QString();
@@ -229,8 +229,7 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
         std::optional<DatosDireccion> elegida;
         if (pasos.elegirLocalidad)
             elegida = pasos.elegirLocalidad(QStringLiteral("Seleccione la localidad"), propuesta, origen);
-        const Localidad nueva =
-            elegida ? localidadDe(db, elegida->localidadID) : Localidad{};
+        const Localidad nueva = elegida ? localidadDe(db, elegida->localidadID) : Localidad{};
         if (!elegida || nueva.codigoAFIP == 0) {
             prompts.message(kError, sinLocalidad, Icon::Error);
             return false;
@@ -266,8 +265,9 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
     // 7. Grain code (-1 when the grain has none: the agency's refusal will say so).
     d.codigoEspecie = -1;
     if (!v.cmbGrano.isEmpty()) {
-        const QVariant g = db.scalar(
-            QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoNombre=? AND GranoAFIPID>0 LIMIT 1"), {v.cmbGrano});
+        const QVariant g =
+            db.scalar(QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoNombre=? AND GranoAFIPID>0 LIMIT 1"),
+                      {v.cmbGrano});
         if (g.isValid() && !g.isNull())
             d.codigoEspecie = g.toLongLong();
     }

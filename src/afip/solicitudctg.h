@@ -17,14 +17,14 @@ namespace tolvex
 
 // What PedirCTG sends, as the editor holds it.
 struct DatosPedidoCTG {
-    QString cartaPorte;         // text of the number list
-    qint64 codigoEspecie = -1;  // GranoAFIPID, -1 when the grain has none
+    QString cartaPorte;        // text of the number list
+    qint64 codigoEspecie = -1; // GranoAFIPID, -1 when the grain has none
     bool incluirRemitente = false;
-    bool canjeador = false;     // the sender acts as exchanger
-    bool productor = false;     // the sender was declared producer
-    bool productorNo = false;   // the editor's "Productor No" switch
-    QString cuitCanjeador;      // the sender's CUIT when included
-    QString cuitCorredor;       // the broker's CUIT when included
+    bool canjeador = false;   // the sender acts as exchanger
+    bool productor = false;   // the sender was declared producer
+    bool productorNo = false; // the editor's "Productor No" switch
+    QString cuitCanjeador;    // the sender's CUIT when included
+    QString cuitCorredor;     // the broker's CUIT when included
     QString cuitDestino, cuitDestinatario, cuitTransportista;
     qint64 localidadOrigen = 0, localidadDestino = 0;
     QString codigoCosecha;
@@ -67,7 +67,7 @@ struct PasosSolicitudCTG {
     std::function<std::optional<DatosDireccion>(const QString &titulo, const DatosDireccion &propuesta,
                                                 bool conEstablecimiento)>
         elegirLocalidad;
-    std::function<int()> horasSalida;  // 0..24
+    std::function<int()> horasSalida;   // 0..24
     std::function<QString()> turnoSTOP; // as typed
     std::function<bool(const ConfirmacionCTG &)> confirmar;
     std::function<void(const ValoresCP &)> mostrar; // the editor shows the values changed so far

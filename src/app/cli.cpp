@@ -82,6 +82,14 @@ const char *const kUso[] = {
     "tolvex cpe anular|arribo|descargado --titular CUIT SSSSS-NNNNNNNN [--si]",
     "tolvex cpe confirmar --titular CUIT SSSSS-NNNNNNNN --bruto KG --tara KG [--si]",
     "tolvex cpe listar --titular CUIT [--estado AC]",
+    "tolvex ctg consultar --titular CUIT --desde dd/mm/aaaa [--detalle] [--xlsx ARCHIVO]",
+    "tolvex ctg rechazados --titular CUIT [--detalle] [--xlsx ARCHIVO]",
+    "tolvex ctg patente --titular CUIT PATENTE [--detalle] [--xlsx ARCHIVO]",
+    "tolvex ctg detalle --titular CUIT CTG [--xlsx ARCHIVO]",
+    "tolvex ctg anular --titular CUIT CTG --cp NUMERO [--si]",
+    "tolvex ctg cambiar-destino --titular CUIT CTG --cp NUMERO --localidad CODIGO --cuit-destino CUIT "
+    "--cuit-destinatario CUIT [--km N] [--si]",
+    "tolvex ctg constancia --titular CUIT CTG --salida ARCHIVO.pdf [--si]",
 };
 
 void imprimirUso(std::FILE *out)

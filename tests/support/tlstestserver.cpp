@@ -171,6 +171,9 @@ void TlsTestServer::onConnection()
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
             buffers_.remove(s);
+            const int h = int(held_.indexOf(s));
+            if (h >= 0)
+                held_[h] = nullptr;
             s->deleteLater();
         });
         if (s->bytesAvailable() > 0)
@@ -207,8 +210,21 @@ void TlsTestServer::onReadyRead(QTcpSocket *s)
     requests.append(r);
 
     const Response resp = handler_ ? handler_(r) : Response{404, "text/plain", "no handler"};
-    if (resp.status == 0)
-        return; // no answer at all: the client's time-out decides
+    if (resp.status == 0) {
+        held_.append(s);
+        return;
+    }
+    reply(s, resp);
+}
+
+void TlsTestServer::answerHeld(int i, const Response &r)
+{
+    if (i >= 0 && i < held_.size() && held_[i])
+        reply(held_[i], r);
+}
+
+void TlsTestServer::reply(QTcpSocket *s, const Response &resp)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(resp.status) + ' ' + reasonPhrase(resp.status) + "\r\n";
     out += "Content-Type: " + resp.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";

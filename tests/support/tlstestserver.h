@@ -76,6 +76,12 @@ class TlsTestServer : public QObject
 
     QList<Request> requests;
 
+    // A handler answering status 0 holds the request: the connection stays open until
+    // answerHeld() answers it (requests in flight at the same time, answers in any order).
+    int heldCount() const { return int(held_.size()); }
+    void answerHeld(int i, const Response &r);
+    void forgetHeld() { held_.clear(); }
+
   private:
     void onConnection();
     void onReadyRead(QTcpSocket *s);
@@ -86,6 +92,8 @@ class TlsTestServer : public QObject
     QSslServer *server_;
     Handler handler_;
     QMap<QTcpSocket *, QByteArray> buffers_;
+    QList<QTcpSocket *> held_;
+    void reply(QTcpSocket *s, const Response &r);
 };
 
 } // namespace tolvex::test

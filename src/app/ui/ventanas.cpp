@@ -1,3 +1,4 @@
+#include "afip/ui/tfadminctg.h"
 #include "afip/ui/tfcpe.h"
 #include "afip/ui/tfcpes.h"
 #include "app/manual.h"
@@ -36,6 +37,11 @@ void conectarVentanas(TFMain &w)
         };
         s.conectar = [&w] { return w.Conectar(); };
         s.exec();
+    };
+    w.ventanas.adminCTG = [&w] {
+        TFAdminCTG f(w.context(), &w);
+        f.setWindowState(Qt::WindowMaximized);
+        f.exec();
     };
     w.ventanas.ayuda = [&w](const QString &item) { abrirManual(w.context(), item); };
     w.ventanas.cpe = [&w] {
