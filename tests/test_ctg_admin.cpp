@@ -274,7 +274,7 @@ class TestCtgAdmin : public QObject
         QVERIFY(!d->vDataAFIP().value(filaSinTarifa, QStringLiteral("tarifaReferencia")).isNull());
         QCOMPARE(w<DbGrid>(d.get(), "dbgDataAFIP")->displayText(filaSinTarifa, QStringLiteral("tarifaReferencia")),
                  QString());
-        QCOMPARE(d->vDataAFIP().value(0, QStringLiteral("tarifaReferencia")).toDouble(), 9.5);
+        QCOMPARE(d->vDataAFIP().value(filaSinTarifa == 0 ? 1 : 0, QStringLiteral("tarifaReferencia")).toDouble(), 9.5);
     }
 
     // Escape stops a detailed list: what arrived stays, late answers are dropped.
@@ -308,8 +308,10 @@ class TestCtgAdmin : public QObject
         QTest::qWait(300);
         QCOMPARE(server.heldCount(), 3); // nothing more asked for
         QCOMPARE(d->vDataAFIP().size(), 5);
-        QCOMPARE(valor(*d, 0, "especie"), QStringLiteral("SOJA")); // arrived before the stop
-        QCOMPARE(valor(*d, 1, "especie"), QString());
+        // Only the answer that arrived before the stop is in the table.
+        const int llegada = primero.toInt() - 1;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(valor(*d, i, "especie"), i == llegada ? QStringLiteral("SOJA") : QString());
         QCOMPARE(valor(*d, 0, "turno"), QString()); // not a field of this list
         QCOMPARE(valor(*d, 0, "observaciones"), QStringLiteral("Fecha de rechazo: 05/03/2021 // Motivo: Calidad"));
         QCOMPARE(valor(*d, 2, "cuitDestino"), QStringLiteral("30712345671"));
