@@ -10,7 +10,7 @@
 #include "afip/adminctg.h"
 #include "afip/ui/tfadminctg.h"
 #include "app/mainstore.h"
-#include "tables/ui/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

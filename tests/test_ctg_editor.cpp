@@ -7,9 +7,9 @@
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
 
-#include "afip/solicitudctg.h"
 #include "app/mainstore.h"
 #include "waybill/editorcp.h"
+#include "waybill/solicitudctg.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
 #include <QApplication>

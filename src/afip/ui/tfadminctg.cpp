@@ -7,9 +7,9 @@
 #include "app/ui/aspecto.h"
 #include "store/td.h"
 #include "tables/localidades.h"
-#include "tables/ui/dbgrid.h"
-#include "tables/ui/tcustomdbgrid.h"
-#include "waybill/ui/lookupcombo.h"
+#include "widgets/dbgrid.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/tcustomdbgrid.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,13 +3,13 @@
 // by their names so that the request does not depend on how the editor's pages are built.
 #include "waybill/ui/tfnuevacpnueva.h"
 
-#include "afip/solicitudctg.h"
-#include "afip/ui/tfmuestradatosctg.h"
 #include "app/appcontext.h"
 #include "app/ui/errorreport.h"
-#include "waybill/ui/tfagregadireccion.h"
+#include "waybill/solicitudctg.h"
 #include "waybill/ui/tfhorassalida.h"
+#include "waybill/ui/tfmuestradatosctg.h"
 #include "waybill/ui/tfturnostop.h"
+#include "widgets/tfagregadireccion.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "afip/solicitudctg.h"
+#include "waybill/solicitudctg.h"
 
 #include "afip/ctgservicio.h"
 #include "afip/ctgxml.h"

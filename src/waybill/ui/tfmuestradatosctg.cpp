@@ -1,4 +1,4 @@
-#include "afip/ui/tfmuestradatosctg.h"
+#include "waybill/ui/tfmuestradatosctg.h"
 #include "app/ui/aspecto.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // request opens (locality, hours, STOP turn, confirmation) are supplied by the window.
 #include "afip/ctgtipos.h"
 #include "app/appcontext.h"
-#include "waybill/datosdialogos.h"
+#include "tables/datosdialogos.h"
 #include "waybill/valorescp.h"
 
 #include <QString>

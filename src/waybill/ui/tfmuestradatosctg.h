@@ -1,6 +1,6 @@
 #pragma once
 // "Confirmar pedido de CTG": the data about to be sent, with Aceptar / Cancelar.
-#include "afip/solicitudctg.h"
+#include "waybill/solicitudctg.h"
 
 #include <QDialog>
 
