@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -368,6 +369,17 @@ class TestCtgEditor : public QObject
         QVERIFY(!traza.contains(QStringLiteral("S1GN4TUR4-SECRETA")));
         QVERIFY(traza.contains(QStringLiteral("Carta de porte: 000012345678\n")));
         QVERIFY(traza.contains(QStringLiteral("\nDatos del CTG otorgado:\nCTG: 10200345\n")));
+        // The exchange itself, between the request's lines and the grant's: the envelope as it went
+        // out with the sign masked, and the answer as it came.
+        const qsizetype enviado = traza.indexOf(QStringLiteral("\nXML enviado:\n<?xml"));
+        const qsizetype recibido = traza.indexOf(QStringLiteral("\nXML recibido:\n") + QString::fromUtf8(contestar));
+        QVERIFY(traza.indexOf(QStringLiteral("Productor: ")) < enviado);
+        QVERIFY(enviado < recibido);
+        QVERIFY(recibido < traza.indexOf(QStringLiteral("Datos del CTG otorgado:")));
+        const QString sobre = traza.mid(enviado, recibido - enviado);
+        QVERIFY(sobre.contains(QStringLiteral("<sign>********</sign>")));
+        QVERIFY(sobre.contains(QStringLiteral("<cartaPorte>12345678</cartaPorte>")));
+        QVERIFY(!traza.contains(QStringLiteral("PRIVATE KEY")));
     }
 
     // A grant: into the editor, the message, and saved with its dates and rate.
@@ -375,6 +387,11 @@ class TestCtgEditor : public QObject
     {
         Fixture f(firma->texto);
         auto ed = f.editor();
+        // The number and its button make the group "CTG".
+        auto *grupo = qobject_cast<QGroupBox *>(w<QPushButton>(ed.get(), "butCTG")->parentWidget());
+        QVERIFY(grupo);
+        QCOMPARE(grupo->title(), QStringLiteral("CTG"));
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->parentWidget(), grupo);
         solicitar(*ed);
         QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->text(), QStringLiteral("10200345"));
         QCOMPARE(w<QLineEdit>(ed.get(), "edtTarRef")->text(), QStringLiteral("1234.5"));

@@ -115,6 +115,16 @@ QString mensajeRechazoCTG(const ctg::solicitarCTGReturnType &r)
     return ctg::conSaltos(t);
 }
 
+// An answer's text in the encoding its declaration names (the agency answers in UTF-8 or
+// ISO-8859-1).
+static QString textoXml(const QByteArray &xml)
+{
+    const QByteArray cabecera = xml.left(xml.indexOf("?>") + 1).toLower();
+    if (cabecera.contains("iso-8859-1") || cabecera.contains("windows-1252"))
+        return QString::fromLatin1(xml);
+    return QString::fromUtf8(xml);
+}
+
 QString firmaEnmascarada(const QString &sign)
 {
     if (sign.size() <= 8)
@@ -122,7 +132,8 @@ QString firmaEnmascarada(const QString &sign)
     return sign.left(6) + QStringLiteral("... (") + QString::number(sign.size()) + QStringLiteral(" caracteres)");
 }
 
-ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo)
+ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo,
+                                     const std::function<void(const QString &)> &traza)
 {
     ctg::solicitarCTGReturnType r;
     {
@@ -131,7 +142,25 @@ ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, cons
         pedido.auth = ctg::autenticacion(ticket.token, ticket.sign, ticket.cuitRepresentado);
         pedido.datosSolicitarCTGInicial = armarSolicitudCTG(d);
         ctg::CTGServicePortType cliente(ctx.config);
-        r = cliente.solicitarCTGInicial(pedido);
+        // The exchange goes to the trace as sent (sign masked by the client) and as received,
+        // also when the call fails.
+        auto trazarSoap = [&] {
+            if (!traza)
+                return;
+            traza(QStringLiteral("XML enviado:"));
+            traza(QString::fromUtf8(cliente.ultimoPedido));
+            if (!cliente.ultimaRespuesta.isEmpty()) {
+                traza(QStringLiteral("XML recibido:"));
+                traza(textoXml(cliente.ultimaRespuesta));
+            }
+        };
+        try {
+            r = cliente.solicitarCTGInicial(pedido);
+        } catch (...) {
+            trazarSoap();
+            throw;
+        }
+        trazarSoap();
     }
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {
         const QString m = mensajeRechazoCTG(r);
@@ -364,7 +393,7 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 15. The request.
     QString rechazo;
-    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo);
+    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo, traza);
 
     // 17. A refusal has been shown by PedirCTG.
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {

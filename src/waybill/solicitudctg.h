@@ -49,8 +49,10 @@ QString firmaEnmascarada(const QString &sign);
 
 // PedirCTG: sends the request with the busy pointer shown; on a refusal shows its message
 // (caption "Atención") and returns it in rechazo. Transport failures and faults are thrown.
+// traza, when given, receives the SOAP request (sign masked) and answer.
 ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d,
-                                     QString *rechazo = nullptr);
+                                     QString *rechazo = nullptr,
+                                     const std::function<void(const QString &)> &traza = {});
 
 // What the confirmation dialog shows.
 struct ConfirmacionCTG {

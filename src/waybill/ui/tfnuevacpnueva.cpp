@@ -123,16 +123,20 @@ void TFNuevaCPNueva::construir()
     ui_->chkSinFecha = new QCheckBox(QStringLiteral("Sin fecha"), izquierda);
     ui_->chkSinFecha->setObjectName(QStringLiteral("chkSinFecha"));
     cab->addWidget(ui_->chkSinFecha, 1, 5);
-    cab->addWidget(new QLabel(QStringLiteral("CTG"), izquierda), 2, 3);
-    ui_->edtCTG = new QLineEdit(izquierda);
+    // The CTG group: the number and the request for it.
+    auto *grpCTG = new QGroupBox(QStringLiteral("CTG"), izquierda);
+    grpCTG->setObjectName(QStringLiteral("grpCTG"));
+    auto *ctgLayout = new QHBoxLayout(grpCTG);
+    ui_->edtCTG = new QLineEdit(grpCTG);
     ui_->edtCTG->setObjectName(QStringLiteral("edtCTG"));
     ui_->edtCTG->setMaxLength(14);
-    cab->addWidget(ui_->edtCTG, 2, 4);
-    auto *butCTG = new QPushButton(QStringLiteral("Solicitar"), izquierda);
+    ctgLayout->addWidget(ui_->edtCTG, 1);
+    auto *butCTG = new QPushButton(QStringLiteral("Solicitar"), grpCTG);
     butCTG->setObjectName(QStringLiteral("butCTG"));
     butCTG->setAutoDefault(false);
     connect(butCTG, &QPushButton::clicked, this, &TFNuevaCPNueva::butCTGClick);
-    cab->addWidget(butCTG, 2, 5);
+    ctgLayout->addWidget(butCTG);
+    cab->addWidget(grpCTG, 2, 3, 1, 3);
     ui_->butCopiarCP = new QPushButton(QStringLiteral("Copiar CP"), izquierda);
     ui_->butCopiarCP->setObjectName(QStringLiteral("butCopiarCP"));
     ui_->butCot = new QPushButton(QStringLiteral("Obtener COT"), izquierda);
