@@ -392,6 +392,17 @@ class TestCtgAdmin : public QObject
         QTRY_COMPARE(env->prompts.shown.size(), 5);
         QCOMPARE(env->prompts.lastText(), QStringLiteral("El CTG ya fue anulado"));
         QCOMPARE(env->prompts.shown.last().icon, Icon::Error);
+
+        // Neither result nor error: said in plain words, never an empty box.
+        respuestas[QStringLiteral("anularCTG")] = respuesta("anularCTG", "");
+        env->prompts.answer(true);
+        clic(d.get(), "butAnular");
+        QTRY_COMPARE(env->prompts.shown.size(), 7);
+        QCOMPARE(env->prompts.lastText(),
+                 QStringLiteral("AFIP no informó el resultado de la anulación ni un error: su respuesta llegó "
+                                "vacía.\r\nConsulte el CTG para saber si la operación se realizó antes de volver a "
+                                "intentarla."));
+        QCOMPARE(env->prompts.shown.last().icon, Icon::Error);
     }
 
     void cambiarDestino()
@@ -433,6 +444,17 @@ class TestCtgAdmin : public QObject
         QCOMPARE(elemento(b, QStringLiteral("kmARecorrer")), QStringLiteral("0"));
         QCOMPARE(elemento(b, QStringLiteral("turno")), QStringLiteral("(ausente)"));
         QCOMPARE(w<QLineEdit>(d.get(), "edtKMCambiar")->text(), QStringLiteral("0"));
+
+        respuestas[QStringLiteral("cambiarDestinoDestinatarioCTGRechazado")] =
+            respuesta("cambiarDestinoDestinatarioCTGRechazado", "<arrayErrores><error/></arrayErrores>");
+        env->prompts.answer(true);
+        clic(d.get(), "butCambiar");
+        QTRY_COMPARE(env->prompts.shown.size(), 4);
+        QCOMPARE(env->prompts.lastText(),
+                 QStringLiteral("AFIP no informó el resultado del cambio de Destino y Destinatario ni un error: su "
+                                "respuesta llegó vacía.\r\nConsulte el CTG para saber si la operación se realizó "
+                                "antes de volver a intentarla."));
+        QCOMPARE(env->prompts.shown.last().title, QStringLiteral("Error"));
     }
 
     void constancia()

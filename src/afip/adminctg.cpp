@@ -230,6 +230,16 @@ QString mensajeOperacionCTG(const QString &titulo, const ctg::datosOperacionCTGR
            QString::number(d.codigoOperacion);
 }
 
+QString errorOperacionCTG(const QString &de, const ctg::operacionCTGReturnType &r)
+{
+    const QString e = ctg::conSaltos(r.arrayErrores.value(0));
+    if (!e.trimmed().isEmpty())
+        return e;
+    return QStringLiteral("AFIP no informó el resultado ") + de +
+           QStringLiteral(" ni un error: su respuesta llegó vacía.\r\nConsulte el CTG para saber si la operación se "
+                          "realizó antes de volver a intentarla.");
+}
+
 static TitularCTG titularDe(const Rows &r)
 {
     TitularCTG t;

@@ -43,6 +43,10 @@ qint64 numeroSinPuntos(const QString &texto);
 // "Resultado de la anulación de CTG:" / "CP: " ... as one message.
 QString mensajeOperacionCTG(const QString &titulo, const ctg::datosOperacionCTGResponseType &d);
 
+// What a cancellation or change that got no result shows: the agency's first error, or, when it
+// answered with neither result nor error, that the agency did not say (de: "de la anulación").
+QString errorOperacionCTG(const QString &de, const ctg::operacionCTGReturnType &r);
+
 // The holder chosen in the main window (Estado.EstadoTitular), as the administrator reads it.
 struct TitularCTG {
     bool encontrado = false;

@@ -194,8 +194,9 @@ int ejecutar(AppContext &ctx, const Opciones &o, const ctg::authType &auth)
             res = cliente.cambiarDestinoDestinatarioCTGRechazado(r);
         }
         if (!res.datosResponse) {
-            errores(res.arrayErrores.isEmpty() ? QList<QString>{QStringLiteral("El servicio no informó el resultado.")}
-                                               : QList<QString>{res.arrayErrores.first()});
+            errores({errorOperacionCTG(anular ? QStringLiteral("de la anulación")
+                                              : QStringLiteral("del cambio de Destino y Destinatario"),
+                                       res)});
             return 1;
         }
         imprimir(mensajeOperacionCTG(anular ? QStringLiteral("Resultado de la anulación de CTG:")

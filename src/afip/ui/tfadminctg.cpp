@@ -506,7 +506,7 @@ void TFAdminCTG::butAnularClick()
                     mensajeOperacionCTG(QStringLiteral("Resultado de la anulación de CTG:"), *res->datosResponse),
                     QStringLiteral("Información"));
             else
-                ctx_.prompts->error(ctg::conSaltos(res->arrayErrores.value(0)));
+                ctx_.prompts->error(errorOperacionCTG(QStringLiteral("de la anulación"), *res));
         });
 }
 
@@ -562,7 +562,7 @@ void TFAdminCTG::butCambiarClick()
                                                        *res->datosResponse),
                                    QStringLiteral("Información"));
             else
-                ctx_.prompts->error(ctg::conSaltos(res->arrayErrores.value(0)));
+                ctx_.prompts->error(errorOperacionCTG(QStringLiteral("del cambio de Destino y Destinatario"), *res));
         });
 }
 
