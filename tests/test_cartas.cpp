@@ -332,8 +332,8 @@ void TestCartas::condiciones()
     QTEST(s.params, "params");
 }
 
-// The value lists are read from the base tables: for every column and a few states of the list
-// they hold what the view's own DISTINCT gives (texts differing only in case are one value).
+// The list's keys and the value lists are read from the base tables: for a few states of the list
+// they hold what the view gives, for every column (texts differing only in case are one value).
 void TestCartas::valoresComoLaVista()
 {
     Fixture fx;
@@ -358,9 +358,21 @@ void TestCartas::valoresComoLaVista()
     estados[2].todas = true;
     estados[2].filtros[transportista].valores = {QStringLiteral("ruta ñandú sa"), QVariant()};
     estados[2].filtros[fecha] = FiltroColumna{{}, QDate(2025, 1, 1), QDate(2026, 4, 30)};
+    QVERIFY(indiceLista(db));
+    auto ids = [&](const Sentencia &st) {
+        QList<qint64> l;
+        for (const auto &r : db.query(st.sql, st.params).rows)
+            l << r.value(0).toLongLong();
+        return l;
+    };
     for (int k = 0; k < estados.size(); ++k) {
         const Sentencia cond = condicionCartas(estados[k]);
         const QString where = cond.sql.left(cond.sql.indexOf(QLatin1String(" ORDER BY")));
+        // The list's keys, in its order.
+        const QList<qint64> lista = ids({QStringLiteral("SELECT CPID FROM vCP ") + cond.sql, cond.params});
+        QVERIFY(!lista.isEmpty());
+        QCOMPARE(ids(clavesCartas(estados[k], false)), lista);
+        QCOMPARE(ids(clavesCartas(estados[k], true)), lista);
         for (int c = 0; c < columnasCartas().size(); ++c) {
             const QString campo = columnasCartas()[c].campo;
             const QString caso = QStringLiteral("estado %1, %2").arg(k).arg(campo);

@@ -264,13 +264,13 @@ void TestSchema::missingIndexCreatedAtCurrentVersion()
     TestEnv env;
     QVERIFY(env.open());
     const QString sql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?");
-    for (const char *ix : {"ixCPxArchivoReporte", "ixCPTitular"})
+    for (const char *ix : {"ixCPxArchivoReporte", "ixCPxArchivoLista", "ixCPTitular"})
         env.db().exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(ix)));
     QCOMPARE(env.db().scalar(sql, {QStringLiteral("ixCPxArchivoReporte")}).toInt(), 0);
     QVERIFY(env.td->ConectarBase());
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString(),
              QLatin1String(kVersionEsquema));
-    for (const char *ix : {"ixCPxArchivoReporte", "ixCPTitular"})
+    for (const char *ix : {"ixCPxArchivoReporte", "ixCPxArchivoLista", "ixCPTitular"})
         QCOMPARE(env.db().scalar(sql, {QLatin1String(ix)}).toInt(), 1);
     QCOMPARE(upgrade(env), 3);
 }

@@ -111,6 +111,8 @@ const char *const kIndexes[][2] = {
     {"ixCPxArchivoCP", "CPxArchivo (CPxArchivoCP)"},
     // The blank's columns the waybill picker joins, without reading the rows' pictures.
     {"ixCPxArchivoReporte", "CPxArchivo (CPxArchivoID, CPxArchivoEstado, CPxArchivoNombre1)"},
+    // The blank's columns of the issued-waybill list: its filters' value lists read no blank row.
+    {"ixCPxArchivoLista", "CPxArchivo (CPxArchivoID, CPxArchivoEstado, CPxArchivoCEE, CPxArchivoVENC)"},
     {"ixArchivosCPTitular", "ArchivosCP (ArchivoCPTitularID)"},
     {"ixCPArchivo", "CP (CPArchivoID)"},
     {"ixCPTitular", "CP (CPTitularID)"},

@@ -61,6 +61,19 @@ const VistaBase &vistaBase()
     return v;
 }
 
+// The view's joins; with the blank's covering index the blank is read from the index only (its
+// row carries two pictures).
+QVector<UnionCP> unionesCartas(bool indice)
+{
+    QVector<UnionCP> u = vistaBase().uniones;
+    if (indice)
+        for (UnionCP &x : u)
+            if (x.tabla == QLatin1String("CPxArchivo"))
+                x.sql.replace(QStringLiteral("JOIN CPxArchivo ON"),
+                              QStringLiteral("JOIN CPxArchivo INDEXED BY ixCPxArchivoLista ON"));
+    return u;
+}
+
 // How a statement names a column: through the view ([Campaña]) or over the base tables
 // (CP.CPCosecha). Empty when the base tables do not give it.
 QString nombreColumna(const QString &campo, bool base)
@@ -280,7 +293,23 @@ Sentencia consultaCartas(const EstadoCartas &e)
     return s;
 }
 
-Sentencia valoresColumna(const EstadoCartas &e, int columna)
+Sentencia clavesCartas(const EstadoCartas &e, bool indice)
+{
+    Sentencia s;
+    QString where = QStringLiteral("WHERE CP.CPID Is Not Null ");
+    const QString fecha = nombreColumna(QStringLiteral("CPFechaCarga"), true);
+    const QString numero = nombreColumna(QStringLiteral("CPNumero"), true);
+    if (!fecha.isEmpty() && !numero.isEmpty() && agregarCondiciones(e, where, s.params, true)) {
+        const QString orden = QStringLiteral(" ORDER BY %1 DESC, %2").arg(fecha, numero);
+        s.sql = QStringLiteral("SELECT CP.CPID ") + desdeCP(unionesCartas(indice), where + orden) + where + orden;
+        return s;
+    }
+    s = condicionCartas(e);
+    s.sql.prepend(QStringLiteral("SELECT [CPID] FROM vCP "));
+    return s;
+}
+
+Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice)
 {
     Sentencia s;
     if (columna < 0 || columna >= columnasCartas().size())
@@ -294,7 +323,7 @@ Sentencia valoresColumna(const EstadoCartas &e, int columna)
     if (!col.isEmpty() && agregarCondiciones(e, where, s.params, true)) {
         const QString valor = QStringLiteral("NULLIF(") + col + QStringLiteral(",'')");
         s.sql = QStringLiteral("SELECT Valor FROM (SELECT ") + valor + QStringLiteral(" AS Valor ") +
-                desdeCP(vistaBase().uniones, valor + QLatin1Char(' ') + where) + where +
+                desdeCP(unionesCartas(indice), valor + QLatin1Char(' ') + where) + where +
                 QStringLiteral("GROUP BY Valor) ORDER BY Valor COLLATE JET");
         return s;
     }
@@ -307,9 +336,15 @@ Sentencia valoresColumna(const EstadoCartas &e, int columna)
     return s;
 }
 
+bool indiceLista(Db &db)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name='ixCPxArchivoLista'"))
+        .isValid();
+}
+
 QVariantList valoresDistintos(Db &db, const EstadoCartas &e, int columna)
 {
-    const Sentencia s = valoresColumna(e, columna);
+    const Sentencia s = valoresColumna(e, columna, indiceLista(db));
     QVariantList out;
     if (s.sql.isEmpty())
         return out;

@@ -60,10 +60,15 @@ Sentencia condicionColumna(int columna, const FiltroColumna &f, const QString &c
 // "WHERE ... ORDER BY ..." of the list, and the whole statement.
 Sentencia condicionCartas(const EstadoCartas &e);
 Sentencia consultaCartas(const EstadoCartas &e);
+// The list's keys (CPID) in its order, read from the base tables with only the joins the filters
+// need: what "SELECT [CPID] FROM vCP" with condicionCartas gives.
+Sentencia clavesCartas(const EstadoCartas &e, bool indice = false);
+bool indiceLista(Db &db);
 // The distinct values of one column under the list's state (its own filter included), in order;
 // empty texts come as null. Texts that differ only in case are one value, as the store compares
 // them.
-Sentencia valoresColumna(const EstadoCartas &e, int columna);
+// indice: the blank's covering index ixCPxArchivoLista is there (indiceLista).
+Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice = false);
 QVariantList valoresDistintos(Db &db, const EstadoCartas &e, int columna);
 
 // The campaign the list opens on: the latest stored one, or the proposed campaign of today when

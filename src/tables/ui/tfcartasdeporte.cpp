@@ -140,8 +140,8 @@ void TFCartasDePorte::ArmarLista()
 {
     BusyCursor busy(*ctx_.prompts);
     leerControles();
-    const Sentencia s = condicionCartas(estado_);
-    dbgCP->modelReset([&] { modelo_->abrir(s.sql, s.params); });
+    const Sentencia s = clavesCartas(estado_, indiceLista(ctx_.td->db()));
+    dbgCP->modelReset([&] { modelo_->abrirClaves(s.sql, s.params); });
     dbgCP->selectSourceRow(0);
 }
 
