@@ -1,15 +1,48 @@
 #pragma once
-// The benchmark store shared by the bench programs: 20 holders, 2,000 files x 50 blanks and
-// 100,000 issued waybills spread over two campaigns (nine in ten in 2025/2026), five grains,
-// fifty parties of each kind, weights, rates and contracts.
+// The benchmark store shared by the bench programs, and the throw-away store it is built in: 20 holders, 2,000 files x
+// 50 blanks and 100,000 issued waybills spread over two campaigns (nine in ten in 2025/2026), five grains, fifty
+// parties of each kind, weights, rates and contracts.
+#include "app/appcontext.h"
+#include "app/scriptedprompts.h"
 #include "store/db.h"
+#include "store/td.h"
+#include "version.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace tolvex::bench
 {
+
+// A store opened as the program opens it, in a folder removed at the end; questions are answered
+// Yes. Exits with a message when the store cannot be opened.
+struct AlmacenTemporal {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    AppContext ctx;
+    std::unique_ptr<Td> td;
+
+    AlmacenTemporal()
+    {
+        prompts.answer(true);
+        ctx.prompts = &prompts;
+        ctx.version = Td::VersionPrograma();
+        ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
+        ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir.path());
+        ctx.folders.createMissing();
+        td = std::make_unique<Td>(ctx);
+        if (!td->ConectarBase()) {
+            std::fprintf(stderr, "no se pudo abrir la base\n");
+            std::exit(1);
+        }
+        ctx.td = td.get();
+    }
+    Db &db() { return td->db(); }
+};
 
 inline void armarAlmacen(Db &db)
 {

@@ -3,13 +3,9 @@
 // and the model alone), a value filter's distinct list of text columns, applying a filter,
 // reading pages while scrolling, and the export of every row to .xlsx with its peak memory.
 #include "almacen_bench.h"
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
-#include "store/td.h"
 #include "tables/cartasdeporte.h"
 #include "tables/consultapaginada.h"
 #include "tables/ui/tfcartasdeporte.h"
-#include "version.h"
 #include "widgets/dbgrid.h"
 
 #include <QApplication>
@@ -18,7 +14,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -55,22 +50,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    AppContext ctx;
-    ScriptedPrompts prompts;
-    prompts.answer(true);
-    ctx.prompts = &prompts;
-    ctx.version = Td::VersionPrograma();
-    ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
-    ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir.path());
-    ctx.folders.createMissing();
-    Td td(ctx);
-    if (!td.ConectarBase()) {
-        std::fprintf(stderr, "no se pudo abrir la base\n");
-        return 1;
-    }
-    ctx.td = &td;
-    Db &db = td.db();
+    bench::AlmacenTemporal almacen;
+    AppContext &ctx = almacen.ctx;
+    Db &db = almacen.db();
     bench::armarAlmacen(db);
 
     EstadoCartas e;
@@ -95,9 +77,10 @@ int main(int argc, char **argv)
             for (int c = 0; c < m.columnCount(); ++c)
                 m.text(r, c);
     };
+    const bool indice = indiceLista(db);
     const double abrir = medianMs(7, [&] {
-        const Sentencia s = condicionCartas(e);
-        m.abrir(s.sql, s.params);
+        const Sentencia s = clavesCartas(e, indice);
+        m.abrirClaves(s.sql, s.params);
         pantalla();
     });
     std::printf("abrir la lista, solo el modelo (%d filas): mediana %.1f ms\n", m.rowCount(), abrir);
@@ -115,8 +98,8 @@ int main(int argc, char **argv)
     f.filtros[columnaCarta(QStringLiteral("Transportista"))].valores = {QStringLiteral("Nombre 7"),
                                                                         QStringLiteral("Nombre 8")};
     const double filtrar = medianMs(7, [&] {
-        const Sentencia s = condicionCartas(f);
-        m.abrir(s.sql, s.params);
+        const Sentencia s = clavesCartas(f, indice);
+        m.abrirClaves(s.sql, s.params);
         pantalla();
     });
     std::printf("aplicar un filtro (grano y transportista, %d filas): mediana %.1f ms (objetivo < 300 ms)\n",
@@ -155,7 +138,7 @@ int main(int argc, char **argv)
     // Export: every waybill of every campaign.
     EstadoCartas todas = e;
     todas.todas = true;
-    const QString ruta = dir.path() + QStringLiteral("/cartas.xlsx");
+    const QString ruta = almacen.dir.path() + QStringLiteral("/cartas.xlsx");
     const double antes = memoriaMb("VmHWM:");
     qint64 escritas = 0;
     const double diez = medianMs(1, [&] {

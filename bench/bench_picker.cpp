@@ -3,18 +3,14 @@
 // the holder). Times opening the picker in selection mode, as "Corregir Carta de Porte" and
 // "Copiar CP" do, until its grid shows its first rows; then a title click and the filter line.
 // Prints medians.
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
-#include "store/td.h"
+#include "almacen_bench.h"
 #include "tables/consultareportes.h"
 #include "tables/ui/tfreportes.h"
-#include "version.h"
 #include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -56,22 +52,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    AppContext ctx;
-    ScriptedPrompts prompts;
-    prompts.answer(true);
-    ctx.prompts = &prompts;
-    ctx.version = Td::VersionPrograma();
-    ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
-    ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir.path());
-    ctx.folders.createMissing();
-    Td td(ctx);
-    if (!td.ConectarBase()) {
-        std::fprintf(stderr, "no se pudo abrir la base\n");
-        return 1;
-    }
-    ctx.td = &td;
-    Db &db = td.db();
+    bench::AlmacenTemporal almacen;
+    AppContext &ctx = almacen.ctx;
+    Db &db = almacen.db();
     const int files = 2000, blanks = 50;
     QElapsedTimer build;
     build.start();

@@ -2,14 +2,9 @@
 // waybills). Times the main window's file list (all holders; one holder with available blanks), a full read of the
 // issued-waybill view and a blank look-up by CEE. Prints medians.
 #include "almacen_bench.h"
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
-#include "store/td.h"
-#include "version.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -33,21 +28,9 @@ static double medianMs(int runs, const std::function<void()> &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    AppContext ctx;
-    ScriptedPrompts prompts;
-    prompts.answer(true);
-    ctx.prompts = &prompts;
-    ctx.version = Td::VersionPrograma();
-    ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
-    ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir.path());
-    ctx.folders.createMissing();
-    Td td(ctx);
-    if (!td.ConectarBase()) {
-        std::fprintf(stderr, "no se pudo abrir la base\n");
-        return 1;
-    }
-    Db &db = td.db();
+    bench::AlmacenTemporal almacen;
+    Td &td = *almacen.td;
+    Db &db = almacen.db();
     bench::armarAlmacen(db);
 
     int rows = 0;
