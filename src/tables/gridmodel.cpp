@@ -106,6 +106,8 @@ QVariant GridModel::data(const QModelIndex &idx, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return text(idx.row(), idx.column());
+    if (role == ValueRole)
+        return cellValue(idx.row(), idx.column());
     if (role == Qt::TextAlignmentRole && idx.column() < cols_.size()) {
         const auto a = aligns_.constFind(cols_[idx.column()].field.toLower());
         if (a != aligns_.constEnd())
@@ -132,6 +134,48 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     if (role == Qt::ForegroundRole && titleMarked(section))
         return QBrush(QColor(Qt::blue));
     return {};
+}
+
+void RowsModel::setRows(const Rows &rows)
+{
+    beginResetModel();
+    rows_ = rows;
+    mapColumns();
+    endResetModel();
+}
+
+void RowsModel::mapColumns()
+{
+    rowCol_.clear();
+    for (const GridColumn &c : columns())
+        rowCol_ << rows_.column(c.field);
+}
+
+QVariant RowsModel::cellValue(int row, int column) const
+{
+    const int rc = rowCol_.value(column, -1);
+    if (rc < 0 || row < 0 || row >= rows_.size())
+        return {};
+    return rows_.rows[row].value(rc);
+}
+
+QVariant RowsModel::value(int row, const QString &field) const
+{
+    const int c = rows_.column(field);
+    if (c < 0 || row < 0 || row >= rows_.size())
+        return {};
+    return rows_.rows[row].value(c);
+}
+
+QString RowsModel::fieldText(int row, const QString &field) const
+{
+    if (row < 0 || row >= rows_.size())
+        return {};
+    const int col = columnOf(field);
+    if (col >= 0)
+        return rowCol_.value(col, -1) < 0 ? QString() : text(row, col);
+    const int c = rows_.column(field);
+    return c < 0 ? QString() : formatValue(field, rows_.rows[row].value(c));
 }
 
 } // namespace tolvex

@@ -1,7 +1,12 @@
 #pragma once
 // The table model under a data grid: a column list (tables/gridlayout.h) over rows whose values
 // subclasses supply. It formats cells for display, aligns numbers right and marks column titles
-// (bold blue, as filtered columns show). It knows nothing of the view that shows it.
+// (bold blue, as filtered columns show). It knows nothing of the view that shows it: order, filter
+// and row colours are the business of the proxy between them (tables/gridproxy.h).
+//
+// Two kinds: RowsModel holds a query's rows in memory; ConsultaPaginada (tables/consultapaginada.h)
+// reads its rows on demand and orders them in its query.
+#include "store/db.h"
 #include "tables/gridlayout.h"
 
 #include <QAbstractTableModel>
@@ -16,6 +21,8 @@ class GridModel : public QAbstractTableModel
 {
   public:
     using Formatter = std::function<QString(const QVariant &)>;
+    // The raw value of a cell (what sorting compares).
+    static constexpr int ValueRole = Qt::UserRole + 0x100;
 
     explicit GridModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -62,6 +69,32 @@ class GridModel : public QAbstractTableModel
     QHash<QString, Formatter> formatters_;
     QSet<QString> marked_; // fields, lower case: marks follow their column through layout changes
     QHash<QString, Qt::Alignment> aligns_;
+};
+
+// A query's rows held in memory, in the order given.
+class RowsModel : public GridModel
+{
+  public:
+    explicit RowsModel(QObject *parent = nullptr) : GridModel(parent) {}
+
+    // Replaces the rows (a model reset).
+    void setRows(const Rows &rows);
+    const Rows &rows() const { return rows_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant cellValue(int row, int column) const override;
+    // Any field of the rows, shown or not; invalid when the row or field does not exist.
+    QVariant value(int row, const QString &field) const override;
+    // Display text of any field of the rows.
+    QString fieldText(int row, const QString &field) const;
+
+  protected:
+    void columnsChanged() override { mapColumns(); }
+
+  private:
+    void mapColumns();
+    Rows rows_;
+    QVector<int> rowCol_; // per column of the list: its index in rows_.columns, -1 when absent
 };
 
 } // namespace tolvex

@@ -14,119 +14,6 @@
 namespace tolvex
 {
 
-// Rows in display order over the grid's columns (the grid's own model, all rows in memory).
-class DbGridModel : public GridModel
-{
-  public:
-    explicit DbGridModel(DbGrid *grid) : GridModel(grid), grid_(grid) {}
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(order_.size()); }
-
-    QVariant cellValue(int row, int column) const override
-    {
-        const int rc = rowCol_.value(column, -1);
-        if (rc < 0 || row < 0 || row >= order_.size())
-            return {};
-        return rows_.rows[order_[row]].value(rc);
-    }
-
-    QVariant data(const QModelIndex &idx, int role) const override
-    {
-        if (idx.isValid() && role == Qt::ForegroundRole && cellColor_ && idx.row() != grid_->currentIndex().row()) {
-            const QColor c = cellColor_(rows_, order_[idx.row()], columns()[idx.column()].field);
-            if (c.isValid())
-                return c;
-        }
-        if (idx.isValid() && role == Qt::ForegroundRole && rowColor_ && idx.row() != grid_->currentIndex().row()) {
-            const QColor c = rowColor_(rows_, order_[idx.row()]);
-            if (c.isValid())
-                return c;
-        }
-        return GridModel::data(idx, role);
-    }
-
-    // Display text by source row.
-    QString sourceText(int src, int col) const
-    {
-        const int rc = rowCol_.value(col, -1);
-        if (rc < 0 || src < 0 || src >= rows_.size())
-            return {};
-        return formatValue(columns()[col].field, rows_.rows[src].value(rc));
-    }
-
-    void setRows(const Rows &rows)
-    {
-        beginResetModel();
-        rows_ = rows;
-        mapColumns();
-        order_.resize(rows_.size());
-        for (int i = 0; i < rows_.size(); ++i)
-            order_[i] = i;
-        applySort();
-        endResetModel();
-    }
-
-    void sort(const QString &field, Qt::SortOrder order)
-    {
-        sortField_ = field;
-        sortOrder_ = order;
-        beginResetModel();
-        applySort();
-        endResetModel();
-    }
-
-    // Rows that the database returns as numbers compare as numbers; text compares the way the
-    // store's collation does (case ignored); empty values come first.
-    void applySort()
-    {
-        if (sortField_.isEmpty())
-            return;
-        const int c = rows_.column(sortField_);
-        if (c < 0)
-            return;
-        auto less = [&](int a, int b) {
-            const QVariant &va = rows_.rows[a].value(c), &vb = rows_.rows[b].value(c);
-            const bool na = va.isNull(), nb = vb.isNull();
-            if (na || nb)
-                return na && !nb;
-            const int ta = va.typeId(), tb = vb.typeId();
-            const auto numeric = [](int t) {
-                return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double ||
-                       t == QMetaType::ULongLong;
-            };
-            if (numeric(ta) && numeric(tb))
-                return va.toDouble() < vb.toDouble();
-            return compareJet(va.toString(), vb.toString()) < 0;
-        };
-        if (sortOrder_ == Qt::AscendingOrder)
-            std::stable_sort(order_.begin(), order_.end(), less);
-        else
-            std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
-    }
-
-    int viewRowOf(int src) const { return int(order_.indexOf(src)); }
-
-    DbGrid *grid_;
-    Rows rows_;
-    QVector<int> rowCol_; // per grid column: the index in rows_.columns, -1 when absent
-    QVector<int> order_;  // display row -> source row
-    DbGrid::RowColor rowColor_;
-    DbGrid::CellColor cellColor_;
-    QString sortField_;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-
-  protected:
-    void columnsChanged() override { mapColumns(); }
-
-  private:
-    void mapColumns()
-    {
-        rowCol_.clear();
-        for (const GridColumn &c : columns())
-            rowCol_ << rows_.column(c.field);
-    }
-};
-
 namespace
 {
 
@@ -231,9 +118,11 @@ class BandHeader : public QHeaderView
 
 } // namespace
 
-DbGrid::DbGrid(QWidget *parent) : QTableView(parent), own_(new DbGridModel(this)), model_(own_)
+DbGrid::DbGrid(QWidget *parent)
+    : QTableView(parent), own_(new RowsModel(this)), model_(own_), proxy_(new GridProxy(this))
 {
-    setModel(model_);
+    proxy_->setGridModel(own_);
+    setModel(proxy_);
     auto *header = new BandHeader(this);
     setHorizontalHeader(header);
     header->setSortIndicatorShown(true);
@@ -251,16 +140,11 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), own_(new DbGridModel(this)
         if (sortOnTitleClick_)
             OrdenarGrilla(column);
     });
-    watchCurrentRow();
-}
-
-void DbGrid::watchCurrentRow()
-{
+    // The view keeps its model (the proxy) for good, so this selection model stays.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &prev) {
-                // The row colour skips the current row: repaint both rows.
-                if (prev.isValid())
-                    viewport()->update(visualRect(prev).adjusted(-2000, 0, 4000, 0));
+            [this](const QModelIndex &cur, const QModelIndex &) {
+                // Row colours skip the current row, which shows the selection colours.
+                proxy_->setPlainRow(cur);
                 emit currentRowChanged(cur.isValid() ? sourceOf(cur.row()) : -1);
             });
 }
@@ -269,20 +153,15 @@ void DbGrid::setGridModel(GridModel *m)
 {
     const GridLayout cols = columns();
     model_ = m ? m : own_;
-    setModel(model_);
+    proxy_->setGridModel(model_);
     if (model_ != own_ && !cols.isEmpty())
         model_->setColumns(cols);
-    watchCurrentRow();
     applyColumnGeometry();
+    resort();
     syncSortMark();
 }
 
-int DbGrid::sourceOf(int viewRow) const
-{
-    if (model_ != own_)
-        return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1;
-    return own_->order_.value(viewRow, -1);
-}
+int DbGrid::sourceOf(int viewRow) const { return proxy_->sourceRow(viewRow); }
 
 void DbGrid::setFormatter(const QString &field, Formatter f)
 {
@@ -291,12 +170,11 @@ void DbGrid::setFormatter(const QString &field, Formatter f)
         model_->setFormatter(field, std::move(f));
 }
 
-QString DbGrid::formatValue(const QString &field, const QVariant &v) const { return model_->formatValue(field, v); }
-
 void DbGrid::setColumns(const GridLayout &columns)
 {
     model_->setColumns(columns);
     applyColumnGeometry();
+    resort();
     syncSortMark();
     horizontalHeader()->updateGeometry();
 }
@@ -324,8 +202,30 @@ GridLayout DbGrid::columns() const
     return out;
 }
 
-void DbGrid::setRowColor(RowColor f) { own_->rowColor_ = std::move(f); }
-void DbGrid::setCellColor(CellColor f) { own_->cellColor_ = std::move(f); }
+// Colours are the grid's own rows' only.
+void DbGrid::setRowColor(RowColor f)
+{
+    if (!f) {
+        proxy_->setRowColor({});
+        return;
+    }
+    proxy_->setRowColor([this, f = std::move(f)](int src) {
+        return model_ == own_ && src >= 0 && src < own_->rows().size() ? f(own_->rows(), src) : QColor();
+    });
+}
+
+void DbGrid::setCellColor(CellColor f)
+{
+    if (!f) {
+        proxy_->setCellColor({});
+        return;
+    }
+    proxy_->setCellColor([this, f = std::move(f)](int src, int column) {
+        if (model_ != own_ || src < 0 || src >= own_->rows().size() || column < 0 || column >= own_->columns().size())
+            return QColor();
+        return f(own_->rows(), src, own_->columns()[column].field);
+    });
+}
 
 void DbGrid::keepLayout(const std::function<void()> &reset)
 {
@@ -335,6 +235,16 @@ void DbGrid::keepLayout(const std::function<void()> &reset)
     model_->keepColumns(cur);
     applyColumnGeometry();
     syncSortMark();
+}
+
+void DbGrid::resort()
+{
+    // The grid's own rows sort in the proxy, by field: a new column list may have moved it.
+    if (model_ != own_)
+        return;
+    const int col = sortField_.isEmpty() ? -1 : model_->columnOf(sortField_);
+    if (col != proxy_->sortColumn() || sortOrder_ != proxy_->sortOrder())
+        proxy_->sort(col, sortOrder_);
 }
 
 void DbGrid::syncSortMark()
@@ -350,8 +260,8 @@ void DbGrid::syncSortMark()
 void DbGrid::setRows(const Rows &rows)
 {
     keepLayout([&] { own_->setRows(rows); });
-    if (model_->rowCount() > 0)
-        setCurrentIndex(model_->index(0, firstVisibleColumn()));
+    if (proxy_->rowCount() > 0)
+        setCurrentIndex(proxy_->index(0, firstVisibleColumn()));
     else
         emit currentRowChanged(-1);
 }
@@ -360,9 +270,9 @@ void DbGrid::modelReset(const std::function<void()> &reset)
 {
     const int row = currentIndex().row();
     keepLayout(reset);
-    const int n = model_->rowCount();
+    const int n = proxy_->rowCount();
     if (n > 0)
-        setCurrentIndex(model_->index(qBound(0, row, n - 1), firstVisibleColumn()));
+        setCurrentIndex(proxy_->index(qBound(0, row, n - 1), firstVisibleColumn()));
     else
         emit currentRowChanged(-1);
 }
@@ -379,14 +289,14 @@ void DbGrid::requery(const Rows &rows)
 {
     const QVariant id = currentId();
     keepLayout([&] { own_->setRows(rows); });
-    if (!(id.isValid() && selectId(id)) && model_->rowCount() > 0)
-        setCurrentIndex(model_->index(0, firstVisibleColumn()));
-    else if (model_->rowCount() == 0)
+    if (!(id.isValid() && selectId(id)) && proxy_->rowCount() > 0)
+        setCurrentIndex(proxy_->index(0, firstVisibleColumn()));
+    else if (proxy_->rowCount() == 0)
         emit currentRowChanged(-1);
 }
 
-const Rows &DbGrid::rows() const { return own_->rows_; }
-int DbGrid::rowCount() const { return model_->rowCount(); }
+const Rows &DbGrid::rows() const { return own_->rows(); }
+int DbGrid::rowCount() const { return proxy_->rowCount(); }
 
 int DbGrid::currentSourceRow() const
 {
@@ -399,21 +309,16 @@ QVariant DbGrid::currentId() const { return currentValue(keyField_); }
 QVariant DbGrid::currentValue(const QString &field) const
 {
     const int src = currentSourceRow();
-    if (model_ != own_)
-        return src < 0 ? QVariant() : model_->value(src, field);
-    const int c = own_->rows_.column(field);
-    if (src < 0 || c < 0)
-        return {};
-    return own_->rows_.rows[src].value(c);
+    return src < 0 ? QVariant() : model_->value(src, field);
 }
 
 bool DbGrid::selectId(const QVariant &id)
 {
-    const int c = own_->rows_.column(keyField_);
+    const int c = own_->rows().column(keyField_);
     if (c < 0 || !id.isValid() || model_ != own_)
         return false;
-    for (int i = 0; i < own_->rows_.size(); ++i)
-        if (own_->rows_.rows[i].value(c) == id) {
+    for (int i = 0; i < own_->rows().size(); ++i)
+        if (own_->rows().rows[i].value(c) == id) {
             selectSourceRow(i);
             return true;
         }
@@ -422,13 +327,13 @@ bool DbGrid::selectId(const QVariant &id)
 
 void DbGrid::selectSourceRow(int sourceRow)
 {
-    const int r = model_ == own_ ? own_->viewRowOf(sourceRow) : sourceRow;
-    if (r < 0 || r >= model_->rowCount())
+    const int r = proxy_->proxyRow(sourceRow);
+    if (r < 0)
         return;
     const int col = currentIndex().isValid() && !isColumnHidden(currentIndex().column()) ? currentIndex().column()
                                                                                          : firstVisibleColumn();
-    setCurrentIndex(model_->index(r, col));
-    scrollTo(model_->index(r, col));
+    setCurrentIndex(proxy_->index(r, col));
+    scrollTo(proxy_->index(r, col));
 }
 
 QString DbGrid::displayText(int sourceRow, const QString &field) const
@@ -437,14 +342,7 @@ QString DbGrid::displayText(int sourceRow, const QString &field) const
         const int col = model_->columnOf(field);
         return col < 0 ? QString() : model_->text(sourceRow, col);
     }
-    const GridLayout &cols = own_->columns();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return own_->sourceText(sourceRow, i);
-    const int c = own_->rows_.column(field);
-    return c < 0 || sourceRow < 0 || sourceRow >= own_->rows_.size()
-               ? QString()
-               : formatValue(field, own_->rows_.rows[sourceRow].value(c));
+    return own_->fieldText(sourceRow, field);
 }
 
 void DbGrid::OrdenarGrilla(int column)
@@ -456,7 +354,7 @@ void DbGrid::OrdenarGrilla(int column)
     // Calculated values, fields the rows do not carry, and an outside model that does not order
     // its rows itself cannot be sorted here.
     const bool outside = model_ != own_;
-    if ((outside && !model_->sortsRows()) || isCalculated(field) || (!outside && own_->rows_.column(field) < 0)) {
+    if ((outside && !model_->sortsRows()) || isCalculated(field) || (!outside && own_->rows().column(field) < 0)) {
         if (prompts_)
             prompts_->beep();
         return;
@@ -464,18 +362,11 @@ void DbGrid::OrdenarGrilla(int column)
     const bool wasDesc = sortField_.compare(field, Qt::CaseInsensitive) == 0 && sortOrder_ == Qt::DescendingOrder;
     sortField_ = field;
     sortOrder_ = wasDesc ? Qt::AscendingOrder : Qt::DescendingOrder;
-    if (outside) {
-        // The model keeps the current row through the new order.
-        model_->sort(column, sortOrder_);
-        syncSortMark();
-        if (currentIndex().isValid())
-            scrollTo(currentIndex());
-        return;
-    }
-    const int src = currentSourceRow();
-    keepLayout([&] { own_->sort(sortField_, sortOrder_); });
-    if (src >= 0)
-        selectSourceRow(src);
+    // A layout change: the current row stays on its row through the new order.
+    proxy_->sort(column, sortOrder_);
+    syncSortMark();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 QStringList DbGrid::visibleCaptions() const
@@ -491,12 +382,13 @@ QStringList DbGrid::visibleCaptions() const
 QVector<QStringList> DbGrid::visibleTexts() const
 {
     QVector<QStringList> out;
-    out.reserve(model_->rowCount());
-    for (int r = 0; r < model_->rowCount(); ++r) {
+    out.reserve(proxy_->rowCount());
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        const int src = proxy_->sourceRow(r);
         QStringList line;
         for (int i = 0; i < model_->columnCount(); ++i)
             if (!isColumnHidden(i))
-                line << model_->text(r, i);
+                line << model_->text(src, i);
         out << line;
     }
     return out;

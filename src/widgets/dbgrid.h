@@ -11,11 +11,16 @@
 //
 // Title click runs OrdenarGrilla: the first click sorts a column descending, each further click
 // on it alternates; the sort stays across requery. Right click emits layoutRequested (the window
-// opens the column dialog, see tcustomdbgrid.h). Rows are referred to by their index in the Rows
-// given (source row), whatever the displayed order.
+// opens the column dialog, see tcustomdbgrid.h). Rows are referred to by their row in the model
+// (source row: for the grid's own rows, the index in the Rows given), whatever the displayed
+// order.
+//
+// The view shows a GridProxy (tables/gridproxy.h) over the model: the grid's own rows (a
+// RowsModel) sort there; an outside model that reads its rows on demand orders them itself.
 #include "store/db.h"
 #include "tables/gridlayout.h"
 #include "tables/gridmodel.h"
+#include "tables/gridproxy.h"
 
 #include <QColor>
 #include <QHash>
@@ -26,7 +31,6 @@ namespace tolvex
 {
 
 class Prompts;
-class DbGridModel;
 
 class DbGrid : public QTableView
 {
@@ -51,11 +55,11 @@ class DbGrid : public QTableView
 
     // Shows an outside model (not owned; for example one that reads its rows on demand) instead
     // of the grid's own rows; nullptr goes back to them. The column list moves to that model.
-    // With an outside model, rows are referred to by their view row; rows() and selectId answer
-    // nothing, currentValue asks the model, and a title click sorts only through a model that
-    // orders its rows itself (GridModel::sortsRows).
+    // With an outside model, rows() and selectId answer nothing, currentValue asks the model, and
+    // a title click sorts only through a model that orders its rows itself (GridModel::sortsRows).
     void setGridModel(GridModel *m);
     GridModel *gridModel() const { return model_; }
+    GridProxy *proxy() const { return proxy_; }
     // Resets through fn (a reset of the outside model), keeping widths, hidden columns and the
     // current row number as far as the rows reach.
     void modelReset(const std::function<void()> &fn);
@@ -109,13 +113,13 @@ class DbGrid : public QTableView
   private:
     void applyColumnGeometry();
     void syncSortMark();
+    void resort();
     void keepLayout(const std::function<void()> &reset);
     int firstVisibleColumn() const;
-    QString formatValue(const QString &field, const QVariant &v) const;
-    void watchCurrentRow();
     int sourceOf(int viewRow) const;
-    DbGridModel *own_;
+    RowsModel *own_;
     GridModel *model_;
+    GridProxy *proxy_;
     bool sortOnTitleClick_ = true;
     Prompts *prompts_ = nullptr;
     QStringList calculated_;
