@@ -55,8 +55,8 @@ class Ordenada : public ConsultaPaginada
         if (column < 0 || column >= columns().size())
             return;
         reordenar(QStringLiteral("SELECT ID FROM Prueba WHERE Kilos >= 100 ORDER BY [%1] %2, ID")
-                      .arg(columns()[column].field, order == Qt::DescendingOrder ? QStringLiteral("DESC")
-                                                                                 : QStringLiteral("ASC")),
+                      .arg(columns()[column].field,
+                           order == Qt::DescendingOrder ? QStringLiteral("DESC") : QStringLiteral("ASC")),
                   {});
     }
 };
@@ -67,7 +67,10 @@ class PorTandas : public GridModel
   public:
     explicit PorTandas(int total) : total_(total) { setColumns({{QStringLiteral("N"), {}, 60, true, {}}}); }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : shown_; }
-    QVariant cellValue(int row, int) const override { return row >= 0 && row < shown_ ? QVariant(row % 7) : QVariant(); }
+    QVariant cellValue(int row, int) const override
+    {
+        return row >= 0 && row < shown_ ? QVariant(row % 7) : QVariant();
+    }
     bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && shown_ < total_; }
     void fetchMore(const QModelIndex &parent) override
     {
@@ -179,7 +182,8 @@ void TestGridModel::aPedidoOrdenaEnSuConsulta()
     {
         Transaction t(db);
         for (int i = 1; i <= 3000; ++i)
-            db.exec(QStringLiteral("INSERT INTO Prueba VALUES (?,?,?)"), {i, QStringLiteral("n%1").arg(i), (i * 37) % 1000});
+            db.exec(QStringLiteral("INSERT INTO Prueba VALUES (?,?,?)"),
+                    {i, QStringLiteral("n%1").arg(i), (i * 37) % 1000});
         t.commit();
     }
     Ordenada m(db, QStringLiteral("Prueba"), QStringLiteral("ID"));

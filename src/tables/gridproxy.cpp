@@ -42,8 +42,8 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
         return true;
     for (const auto &t : filtro_) {
         const int col = model_->columnOf(t.first);
-        const QString shown = col >= 0 ? model_->text(sourceRow, col)
-                                       : model_->formatValue(t.first, model_->value(sourceRow, t.first));
+        const QString shown =
+            col >= 0 ? model_->text(sourceRow, col) : model_->formatValue(t.first, model_->value(sourceRow, t.first));
         if (!shown.contains(t.second, Qt::CaseInsensitive))
             return false;
     }
