@@ -17,20 +17,37 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 using namespace tolvex;
 
+static double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Median processor time of the last medianMs: the machine may be shared, and the processor time
+// is what the work itself costs.
+static double cpuMediana = 0;
+
+// Median wall time of the runs.
 static double medianMs(int runs, const std::function<void()> &f)
 {
-    std::vector<double> t;
+    std::vector<double> t, c;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer e;
         e.start();
+        const double c0 = cpuMs();
         f();
+        c.push_back(cpuMs() - c0);
         t.push_back(e.nsecsElapsed() / 1e6);
     }
     std::sort(t.begin(), t.end());
+    std::sort(c.begin(), c.end());
+    cpuMediana = c[c.size() / 2];
     return t[t.size() / 2];
 }
 
@@ -67,8 +84,9 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         filas = w.grilla()->rowCount();
     });
-    std::printf("abrir la lista en la ventana, campaña %s (%d filas): mediana %.1f ms (objetivo < 500 ms)\n",
-                qPrintable(e.cosecha), filas, ventana);
+    std::printf("abrir la lista en la ventana, campaña %s (%d filas): mediana %.1f ms (objetivo < 500 ms); "
+                "procesador %.1f ms\n",
+                qPrintable(e.cosecha), filas, ventana, cpuMediana);
 
     ConsultaPaginada m(db, QStringLiteral("vCP"), QStringLiteral("CPID"));
     m.setColumns(disenoCartas());
@@ -83,27 +101,30 @@ int main(int argc, char **argv)
         m.abrirClaves(s.sql, s.params);
         pantalla();
     });
-    std::printf("abrir la lista, solo el modelo (%d filas): mediana %.1f ms\n", m.rowCount(), abrir);
+    std::printf("abrir la lista, solo el modelo (%d filas): mediana %.1f ms; procesador %.1f ms\n", m.rowCount(), abrir,
+                cpuMediana);
 
     for (const char *campo : {"Grano/Especie", "Transportista", "Contrato", "CPxArchivoCEE"}) {
         int n = 0;
         const int c = columnaCarta(QString::fromUtf8(campo));
         const double t = medianMs(7, [&] { n = valoresDistintos(db, e, c).size(); });
-        std::printf("valores de un filtro, columna %s (%d valores): mediana %.1f ms (objetivo < 200 ms)\n", campo, n,
-                    t);
+        std::printf("valores de un filtro, columna %s (%d valores): mediana %.1f ms (objetivo < 200 ms); "
+                    "procesador %.1f ms\n",
+                    campo, n, t, cpuMediana);
     }
 
     EstadoCartas f = e;
     f.filtros[columnaCarta(QStringLiteral("Grano/Especie"))].valores = {QStringLiteral("Soja")};
-    f.filtros[columnaCarta(QStringLiteral("Transportista"))].valores = {QStringLiteral("Nombre 7"),
-                                                                        QStringLiteral("Nombre 8")};
+    f.filtros[columnaCarta(QStringLiteral("Transportista"))].valores = {QStringLiteral("Nombre 5"),
+                                                                        QStringLiteral("Nombre 10")};
     const double filtrar = medianMs(7, [&] {
         const Sentencia s = clavesCartas(f, indice);
         m.abrirClaves(s.sql, s.params);
         pantalla();
     });
-    std::printf("aplicar un filtro (grano y transportista, %d filas): mediana %.1f ms (objetivo < 300 ms)\n",
-                m.rowCount(), filtrar);
+    std::printf("aplicar un filtro (grano y transportista, %d filas): mediana %.1f ms (objetivo < 300 ms); "
+                "procesador %.1f ms\n",
+                m.rowCount(), filtrar, cpuMediana);
 
     // Scrolling: a page read on each jump to an unread part of the list.
     {
@@ -149,11 +170,13 @@ int main(int argc, char **argv)
         escritas = exportarCartas(db, x, disenoCartas(), ruta);
     });
     const double pico10 = memoriaMb("VmHWM:");
+    const qint64 primeras = escritas;
     std::printf("exportar %lld filas: %.0f ms, memoria máxima %.1f MB (antes %.1f MB)\n", escritas, diez, pico10,
                 antes);
     const double exportar = medianMs(3, [&] { escritas = exportarCartas(db, todas, disenoCartas(), ruta); });
-    std::printf("exportar %lld filas a .xlsx: mediana %.0f ms (objetivo < 10000 ms), %.1f MB; memoria máxima %.1f MB "
-                "(tras exportar 10.000 filas: %.1f MB)\n",
-                escritas, exportar, QFileInfo(ruta).size() / 1048576.0, memoriaMb("VmHWM:"), pico10);
+    std::printf("exportar %lld filas a .xlsx: mediana %.0f ms (objetivo < 10000 ms), procesador %.0f ms, %.1f MB; "
+                "memoria máxima %.1f MB (tras exportar %lld filas: %.1f MB)\n",
+                escritas, exportar, cpuMediana, QFileInfo(ruta).size() / 1048576.0, memoriaMb("VmHWM:"), primeras,
+                pico10);
     return 0;
 }

@@ -341,7 +341,7 @@ void TestCartas::valoresComoLaVista()
     fx.cp(fx.blancos[5], QStringLiteral("000400000006"), QStringLiteral("2026-02-01"), QStringLiteral("2025/2026"),
           QStringLiteral("SOJA"), 1500.0, QString(""), 21000);
     db.exec(QStringLiteral("INSERT INTO Transportistas (TransportistaNombre, TransportistaCUIT) VALUES "
-                           "('Ruta Ñandú SA', '30-71111111-1'), ('RUTA ÑANDÚ SA', ''), ('Otra SRL', NULL)"));
+                           "('Ruta Ñandú SA', '30-71111111-1'), ('RUTA ÑANDÚ SA', ''), ('otra SRL', NULL)"));
     db.exec(QStringLiteral("INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('Pergamino', 2)"));
     db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
                            "ProcedenciaRENSPA) VALUES ('Campo Norte', last_insert_rowid(), '01.001.0.00001/00')"));
@@ -391,7 +391,7 @@ void TestCartas::valoresComoLaVista()
                          qPrintable(caso + QStringLiteral(": ") + real[i].toString()));
         }
     }
-    // The case variants of a name are one entry.
+    // The case variants of a name are one entry; a name in lower case still sorts by its letters.
     QCOMPARE(valoresDistintos(db, estados[0], transportista).size(), 2);
     QCOMPARE(valoresDistintos(db, estados[0], col(QStringLiteral("Grano/Especie"))).size(), 2);
 }

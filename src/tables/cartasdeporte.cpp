@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tolvex
 {
@@ -309,9 +310,16 @@ Sentencia clavesCartas(const EstadoCartas &e, bool indice)
     return s;
 }
 
-Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice)
+namespace
+{
+
+// The value list's statement. Over the base tables (agrupada set) it may stop at the byte-wise
+// grouping, leaving the order the store compares text in to the caller.
+Sentencia sentenciaValores(const EstadoCartas &e, int columna, bool indice, bool ordenJet, bool *agrupada)
 {
     Sentencia s;
+    if (agrupada)
+        *agrupada = false;
     if (columna < 0 || columna >= columnasCartas().size())
         return s;
     // Over the base tables with only the joins the column and the filters need (the view walks all
@@ -322,9 +330,13 @@ Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice)
     QString where = QStringLiteral("WHERE 1 ");
     if (!col.isEmpty() && agregarCondiciones(e, where, s.params, true)) {
         const QString valor = QStringLiteral("NULLIF(") + col + QStringLiteral(",'')");
-        s.sql = QStringLiteral("SELECT Valor FROM (SELECT ") + valor + QStringLiteral(" AS Valor ") +
+        s.sql = QStringLiteral("SELECT ") + valor + QStringLiteral(" AS Valor ") +
                 desdeCP(unionesCartas(indice), valor + QLatin1Char(' ') + where) + where +
-                QStringLiteral("GROUP BY Valor) ORDER BY Valor COLLATE JET");
+                QStringLiteral("GROUP BY Valor");
+        if (ordenJet)
+            s.sql = QStringLiteral("SELECT Valor FROM (") + s.sql + QStringLiteral(") ORDER BY Valor COLLATE JET");
+        else if (agrupada)
+            *agrupada = true;
         return s;
     }
     // The view's own form.
@@ -336,6 +348,27 @@ Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice)
     return s;
 }
 
+// a before b as the store compares text (plain ASCII compared in place).
+bool antesJet(const QString &a, const QString &b)
+{
+    const auto ascii = [](const QString &t) {
+        for (QChar c : t)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    };
+    if (ascii(a) && ascii(b))
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    return compareJet(a, b) < 0;
+}
+
+} // namespace
+
+Sentencia valoresColumna(const EstadoCartas &e, int columna, bool indice)
+{
+    return sentenciaValores(e, columna, indice, true, nullptr);
+}
+
 bool indiceLista(Db &db)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name='ixCPxArchivoLista'"))
@@ -344,16 +377,32 @@ bool indiceLista(Db &db)
 
 QVariantList valoresDistintos(Db &db, const EstadoCartas &e, int columna)
 {
-    const Sentencia s = valoresColumna(e, columna, indiceLista(db));
+    bool agrupada = false;
+    const Sentencia s = sentenciaValores(e, columna, indiceLista(db), false, &agrupada);
     QVariantList out;
     if (s.sql.isEmpty())
         return out;
-    Stmt st(db, s.sql);
-    st.bindAll(s.params);
+    QVariantList filas;
+    {
+        Stmt st(db, s.sql);
+        st.bindAll(s.params);
+        while (st.next())
+            filas << st.value(0);
+    }
+    if (agrupada) {
+        // Grouped byte by byte: nulls, numbers and blobs are already where the store's order puts
+        // them; the texts (one run) are put in its order unless they already are (codes, numbers
+        // written as text), so most lists skip a second sort.
+        const auto texto = [](const QVariant &v) { return v.typeId() == QMetaType::QString; };
+        const auto desde = std::find_if(filas.begin(), filas.end(), texto);
+        const auto hasta = std::find_if_not(desde, filas.end(), texto);
+        const auto menor = [](const QVariant &a, const QVariant &b) { return antesJet(a.toString(), b.toString()); };
+        if (std::is_sorted(desde, hasta, menor) == false)
+            std::stable_sort(desde, hasta, menor);
+    }
     QString anterior;
     bool hayAnterior = false;
-    while (st.next()) {
-        const QVariant v = st.value(0);
+    for (const QVariant &v : std::as_const(filas)) {
         // Texts the store counts as equal (case aside) come next to each other: one entry each.
         if (v.typeId() == QMetaType::QString) {
             const QString t = v.toString();
