@@ -161,6 +161,7 @@ class TestGrid : public QObject
     void calculatedColumnOnlyBeeps();
     void requeryKeepsCurrentRow();
     void rowColourSkipsCurrentRow();
+    void titleClickKeepsRowAndLayout();
     void layoutSaveRestoreInitial();
     void cancelLeavesGridUnchanged();
     void exportLayouts_data();
@@ -258,6 +259,39 @@ void TestGrid::rowColourSkipsCurrentRow()
     QVERIFY(!colour(1).isValid()); // Disponibles 0
     g->selectId(1);
     QCOMPARE(colour(2), QColor(Qt::blue));
+}
+
+void TestGrid::titleClickKeepsRowAndLayout()
+{
+    // Clicks on the titles: the rows reorder under the current row, which stays chosen, and the
+    // widths and hidden columns stay as the user left them.
+    TestEnv env;
+    auto g = nuevaGrilla(env);
+    g->resize(600, 300);
+    g->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+    g->setColumnWidth(0, 150);
+    g->setColumnHidden(2, true);
+    QVERIFY(g->selectId(1)); // beta
+    QSignalSpy cambios(g.get(), &DbGrid::currentRowChanged);
+    QHeaderView *h = g->horizontalHeader();
+    const auto clic = [&](int column) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + 10, h->height() - 6));
+    };
+    clic(1); // Cantidad, descending
+    QCOMPARE(columna(*g, QStringLiteral("Nombre")), (QStringList{"gamma", "beta", "Alfa"}));
+    QCOMPARE(g->currentId().toInt(), 1);
+    QCOMPARE(g->currentIndex().row(), 1);
+    clic(1);
+    QCOMPARE(columna(*g, QStringLiteral("Nombre")), (QStringList{"Alfa", "beta", "gamma"}));
+    QCOMPARE(g->currentId().toInt(), 1);
+    QCOMPARE(g->columnWidth(0), 150);
+    QVERIFY(g->isColumnHidden(2));
+    QCOMPARE(cambios.size(), 0); // the same row all along
+    clic(3);                     // Disponibles: calculated
+    QCOMPARE(env.prompts.beeps, 1);
+    QCOMPARE(columna(*g, QStringLiteral("Nombre")), (QStringList{"Alfa", "beta", "gamma"}));
 }
 
 void TestGrid::layoutSaveRestoreInitial()

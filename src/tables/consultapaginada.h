@@ -6,7 +6,9 @@
 // row count and order. A cell's row is read with its page ("SELECT * FROM <source> WHERE <key>
 // IN (...)") the first time it is asked for; a bounded number of pages stays cached, the least
 // recently used is dropped first. Source and key are names fixed in the code; the condition's
-// values are bound.
+// values are bound. The row count is known once the keys are read, so the model has nothing to
+// fetchMore: the view's scroll bar spans the whole list at once. A title click orders the key
+// query of a subclass (sortsRows), never the proxy in front (tables/gridproxy.h).
 //
 //   ConsultaPaginada m(db, "vCP", "CPID");
 //   m.setColumns(layout);
