@@ -9,9 +9,11 @@
 #include "app/ui/tftipocp.h"
 #include "support/testenv.h"
 #include "tables/gridlayout.h"
+#include "tables/ui/tfreportes.h"
 #include "widgets/dbgrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -133,6 +135,7 @@ class TestMainWindow : public QObject
     void choosingAHolderLoadsItsTicket();
     void sharedHelpers();
     void errorReport();
+    void errorInWindowHandler();
     void buttonsWithoutWindowAreDisabled();
     void formShow();
     void databaseThatDoesNotOpenClosesTheWindow();
@@ -552,6 +555,27 @@ void TestMainWindow::sharedHelpers()
     QVERIFY(!TFMain::GetMyDocuments().isEmpty());
 }
 
+namespace
+{
+
+// The body of the only diagnostic log file: the lines between its second and last dashes.
+QString logText(TestEnv &env)
+{
+    const QDir dir(env.ctx.folders.log);
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    if (files.size() != 1)
+        return QStringLiteral("%1 diagnostic files").arg(files.size());
+    QFile f(dir.filePath(files.first()));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString all = QString::fromLatin1(f.readAll());
+    const QString dashes = QString(70, QLatin1Char('-')) + QStringLiteral("\r\n");
+    const int start = all.indexOf(dashes, all.indexOf(dashes) + 1) + dashes.size();
+    return all.mid(start, all.lastIndexOf(dashes) - start);
+}
+
+} // namespace
+
 void TestMainWindow::errorReport()
 {
     TestEnv env;
@@ -564,6 +588,44 @@ void TestMainWindow::errorReport()
     QVERIFY(!runAction(&env.prompts, [] { throw DbError(QStringLiteral("no such table: X")); }));
     QCOMPARE(env.prompts.lastText(), QStringLiteral("no such table: X"));
     QVERIFY(runAction(&env.prompts, [] {}));
+
+    // A database error's statement goes to the log, never to the user.
+    {
+        ErrorLog log([&env](const QString &t) { env.td->GuardaLog(t); });
+        QVERIFY(!runAction(&env.prompts, [] {
+            throw DbError(QStringLiteral("no such column: Y"), QStringLiteral("SELECT Y FROM Titulares WHERE Z=?"));
+        }));
+    }
+    QCOMPARE(env.prompts.lastText(), QStringLiteral("no such column: Y"));
+    QCOMPARE(logText(env), QStringLiteral("no such column: Y\r\nSELECT Y FROM Titulares WHERE Z=?\r\n"));
+}
+
+// A handler that fails inside a window's button click is reported as the action's error; the
+// window stays usable.
+void TestMainWindow::errorInWindowHandler()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    ErrorLog log([&env](const QString &t) { env.td->GuardaLog(t); });
+    TFReportes dlg(env.ctx);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *avanzado = dlg.findChild<QCheckBox *>(QStringLiteral("chkFiltroAvanzado"));
+    QTest::mouseClick(avanzado, Qt::LeftButton, {}, QPoint(5, avanzado->height() / 2));
+    env.db().exec(QStringLiteral("ALTER TABLE CP RENAME TO CPAparte"));
+    env.prompts.shown.clear();
+    auto *filtrar = dlg.findChild<QPushButton *>(QStringLiteral("butfiltrar"));
+    QVERIFY(filtrar->isVisible());
+    QTest::mouseClick(filtrar, Qt::LeftButton);
+    QCOMPARE(env.prompts.shown.size(), 1);
+    QCOMPARE(env.prompts.shown.last().title, QStringLiteral("Error"));
+    QCOMPARE(env.prompts.lastText(), QStringLiteral("no such table: CP"));
+    // The statement that failed is in the log.
+    QVERIFY(logText(env).startsWith(QStringLiteral("no such table: CP\r\nSELECT ")));
+    QVERIFY(dlg.isVisible());
+    env.db().exec(QStringLiteral("ALTER TABLE CPAparte RENAME TO CP"));
+    QTest::mouseClick(filtrar, Qt::LeftButton);
+    QCOMPARE(env.prompts.shown.size(), 1);
 }
 
 void TestMainWindow::buttonsWithoutWindowAreDisabled()

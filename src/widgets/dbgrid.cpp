@@ -1,6 +1,7 @@
 #include "widgets/dbgrid.h"
 
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 #include "tables/exportarexcel.h"
 
 #include <QDate>
@@ -135,18 +136,18 @@ DbGrid::DbGrid(QWidget *parent)
     verticalHeader()->setVisible(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(12);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    connectAction(header, &QHeaderView::sectionClicked, this, prompts_, [this](int column) {
         emit titleClicked(column);
         if (sortOnTitleClick_)
             OrdenarGrilla(column);
     });
     // The view keeps its model (the proxy) for good, so this selection model stays.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &) {
-                // Row colours skip the current row, which shows the selection colours.
-                proxy_->setPlainRow(cur);
-                emit currentRowChanged(cur.isValid() ? sourceOf(cur.row()) : -1);
-            });
+    connectAction(selectionModel(), &QItemSelectionModel::currentRowChanged, this, prompts_,
+                  [this](const QModelIndex &cur, const QModelIndex &) {
+                      // Row colours skip the current row, which shows the selection colours.
+                      proxy_->setPlainRow(cur);
+                      emit currentRowChanged(cur.isValid() ? sourceOf(cur.row()) : -1);
+                  });
 }
 
 void DbGrid::setGridModel(GridModel *m)

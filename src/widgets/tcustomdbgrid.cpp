@@ -105,16 +105,14 @@ TCustomDBGrid::TCustomDBGrid(DbGrid *grid, AppContext &ctx)
     resize(480, 340);
 
     llenarLista();
-    connect(ListaCampos, &QListWidget::itemChanged, this, [this] { butCancelar->setEnabled(true); });
-    auto guarded = [this](void (TCustomDBGrid::*fn)()) {
-        return [this, fn] { runAction(ctx_.prompts, [&] { (this->*fn)(); }); };
-    };
-    connect(butAceptar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butAceptarClick));
-    connect(butCancelar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butCancelarClick));
-    connect(butGuardar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butGuardarClick));
-    connect(butRestaurar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butRestaurarClick));
-    connect(butExportar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butExportarClick));
-    connect(butImportar, &QPushButton::clicked, this, guarded(&TCustomDBGrid::butImportarClick));
+    connectAction(ListaCampos, &QListWidget::itemChanged, this, ctx_.prompts,
+                  [this] { butCancelar->setEnabled(true); });
+    connectAction(butAceptar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butAceptarClick);
+    connectAction(butCancelar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butCancelarClick);
+    connectAction(butGuardar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butGuardarClick);
+    connectAction(butRestaurar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butRestaurarClick);
+    connectAction(butExportar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butExportarClick);
+    connectAction(butImportar, &QPushButton::clicked, this, ctx_.prompts, &TCustomDBGrid::butImportarClick);
 
     // Centred on the owner window.
     if (QWidget *owner = grid->window()) {

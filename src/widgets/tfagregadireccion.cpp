@@ -1,5 +1,6 @@
 #include "widgets/tfagregadireccion.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 
 #include "app/appcontext.h"
 #include "store/td.h"
@@ -97,9 +98,10 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
 
     connect(button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmbProvincia_, &LookupCombo::closeUp, this, &TFAgregaDireccion::cmbProvinciaCloseUp);
-    connect(cmbProvincia_, &LookupCombo::focusLeft, this, &TFAgregaDireccion::cmbProvinciaCloseUp);
-    connect(cmbLocalidad_, &QComboBox::activated, this, [this] { localidadFueraDeLista_ = QVariant(); });
+    connectAction(cmbProvincia_, &LookupCombo::closeUp, this, ctx_.prompts, &TFAgregaDireccion::cmbProvinciaCloseUp);
+    connectAction(cmbProvincia_, &LookupCombo::focusLeft, this, ctx_.prompts, &TFAgregaDireccion::cmbProvinciaCloseUp);
+    connectAction(cmbLocalidad_, &QComboBox::activated, this, ctx_.prompts,
+                  [this] { localidadFueraDeLista_ = QVariant(); });
 
     Db &db = ctx_.td->db();
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));

@@ -1,5 +1,6 @@
 #include "widgets/tfagregaitem.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -120,10 +121,10 @@ TFAgregaItem::TFAgregaItem(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     setTabOrder(edtAcoplado_, butAceptar_);
     setTabOrder(butAceptar_, button1_);
 
-    connect(butAceptar_, &QPushButton::clicked, this, &TFAgregaItem::butAceptarClick);
+    connectAction(butAceptar_, &QPushButton::clicked, this, ctx_.prompts, &TFAgregaItem::butAceptarClick);
     connect(button1_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(retrieveCUIT_, &QToolButton::clicked, this, &TFAgregaItem::retrieveCUITClick);
-    connect(chkSinCUIT_, &QCheckBox::clicked, this, &TFAgregaItem::chkSinCUITClick);
+    connectAction(retrieveCUIT_, &QToolButton::clicked, this, ctx_.prompts, &TFAgregaItem::retrieveCUITClick);
+    connectAction(chkSinCUIT_, &QCheckBox::clicked, this, ctx_.prompts, &TFAgregaItem::chkSinCUITClick);
 
     setPatentesVisible(false);
     edtNombre_->setFocus();

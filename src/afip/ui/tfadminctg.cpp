@@ -5,6 +5,7 @@
 #include "afip/wsaa.h"
 #include "app/prompts.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/dbgrid.h"
@@ -94,7 +95,7 @@ TFAdminCTG::TFAdminCTG(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     auto *gPat = grupo(QStringLiteral("CTG activos por patente"), 0, 0);
     auto *lPat = new QHBoxLayout(gPat);
     edtPatente_ = caja(gPat, "edtPatente", false);
-    connect(edtPatente_, &QLineEdit::textEdited, edtPatente_, [e = edtPatente_](const QString &t) {
+    connectAction(edtPatente_, &QLineEdit::textEdited, edtPatente_, ctx_.prompts, [e = edtPatente_](const QString &t) {
         const int pos = e->cursorPosition();
         e->setText(t.toUpper());
         e->setCursorPosition(pos);
@@ -221,18 +222,20 @@ TFAdminCTG::TFAdminCTG(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     v->addLayout(abajo);
 
     operaciones_ = {gPat, gDet, gAnu, gCon, gRec, gCons, gCam, butExportar};
-    connect(butCTGPorPatente, &QPushButton::clicked, this, &TFAdminCTG::butCTGPorPatenteClick);
-    connect(butDetalleCTG, &QPushButton::clicked, this, &TFAdminCTG::butDetalleCTGClick);
-    connect(butAnular, &QPushButton::clicked, this, &TFAdminCTG::butAnularClick);
-    connect(butConsultaCTG, &QPushButton::clicked, this, &TFAdminCTG::butConsultaCTGClick);
-    connect(butRechazados, &QPushButton::clicked, this, &TFAdminCTG::butRechazadosClick);
-    connect(butConstancia, &QPushButton::clicked, this, &TFAdminCTG::butConstanciaClick);
-    connect(butCambiar, &QPushButton::clicked, this, &TFAdminCTG::butCambiarClick);
-    connect(butExportar, &QPushButton::clicked, this, &TFAdminCTG::butExportarClick);
-    connect(butDetener_, &QPushButton::clicked, this, &TFAdminCTG::butDetenerClick);
-    connect(cmbProvincia_, &LookupCombo::closeUp, this, &TFAdminCTG::cmbProvinciaCloseUp);
-    connect(dbgDataAFIP_, &QAbstractItemView::doubleClicked, this, &TFAdminCTG::dbgDataAFIPDblClick);
-    connect(dbgDataAFIP_, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgDataAFIP_, ctx_); });
+    connectAction(butCTGPorPatente, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butCTGPorPatenteClick);
+    connectAction(butDetalleCTG, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butDetalleCTGClick);
+    connectAction(butAnular, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butAnularClick);
+    connectAction(butConsultaCTG, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butConsultaCTGClick);
+    connectAction(butRechazados, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butRechazadosClick);
+    connectAction(butConstancia, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butConstanciaClick);
+    connectAction(butCambiar, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butCambiarClick);
+    connectAction(butExportar, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butExportarClick);
+    connectAction(butDetener_, &QPushButton::clicked, this, ctx_.prompts, &TFAdminCTG::butDetenerClick);
+    connectAction(cmbProvincia_, &LookupCombo::closeUp, this, ctx_.prompts, &TFAdminCTG::cmbProvinciaCloseUp);
+    connectAction(dbgDataAFIP_, &QAbstractItemView::doubleClicked, this, ctx_.prompts,
+                  &TFAdminCTG::dbgDataAFIPDblClick);
+    connectAction(dbgDataAFIP_, &DbGrid::layoutRequested, this, ctx_.prompts,
+                  [this] { MostrarDisenoGrilla(dbgDataAFIP_, ctx_); });
 }
 
 TFAdminCTG::~TFAdminCTG()
@@ -371,22 +374,22 @@ void TFAdminCTG::listar(const QString &estado, std::function<Rows(const Config &
             for (int i = 0; i < filas_.size(); ++i)
                 ctgs << filas_.value(i, QStringLiteral("ctg")).toString();
             detalles_ = new DetallesCTG(ctx_.config, auth_, consultasSimultaneas(ctx_.config), this);
-            connect(detalles_, &DetallesCTG::consultando, this, [this](int i) {
+            connectAction(detalles_.data(), &DetallesCTG::consultando, this, ctx_.prompts, [this](int i) {
                 lblEstado_->setText(QStringLiteral("Consultando CP ") +
                                     filas_.value(i, QStringLiteral("cartaPorte")).toString() + QStringLiteral(" (") +
                                     QString::number(i + 1) + QStringLiteral(" de ") + QString::number(filas_.size()) +
                                     QStringLiteral(")..."));
             });
-            connect(detalles_, &DetallesCTG::detalle, this,
-                    [this, modo](int i, const ctg::consultarDetalleCTGReturnType &r) {
-                        if (!r.consultarDetalleCTGDatos || i >= filas_.size())
-                            return;
-                        llenarDetalle(filas_, i, *r.consultarDetalleCTGDatos, modo);
-                        mostrarFilas();
-                    });
-            connect(detalles_, &DetallesCTG::fallo, this,
-                    [this, avisoTransporte](int, const FallaCTG &f) { falla(f, avisoTransporte); });
-            connect(detalles_, &DetallesCTG::terminado, this, [this] { terminar(); });
+            connectAction(detalles_.data(), &DetallesCTG::detalle, this, ctx_.prompts,
+                          [this, modo](int i, const ctg::consultarDetalleCTGReturnType &r) {
+                              if (!r.consultarDetalleCTGDatos || i >= filas_.size())
+                                  return;
+                              llenarDetalle(filas_, i, *r.consultarDetalleCTGDatos, modo);
+                              mostrarFilas();
+                          });
+            connectAction(detalles_.data(), &DetallesCTG::fallo, this, ctx_.prompts,
+                          [this, avisoTransporte](int, const FallaCTG &f) { falla(f, avisoTransporte); });
+            connectAction(detalles_.data(), &DetallesCTG::terminado, this, ctx_.prompts, [this] { terminar(); });
             detalles_->iniciar(ctgs);
         });
 }

@@ -118,18 +118,15 @@ TFCertificadosDigitales::TFCertificadosDigitales(AppContext &ctx, qint64 titular
 
     proc_.alAgregar = [this](const QString &linea) { memoDiag_->appendPlainText(linea); };
 
-    const auto run = [this](void (TFCertificadosDigitales::*f)()) {
-        return [this, f] { runAction(ctx_.prompts, [this, f] { (this->*f)(); }); };
-    };
-    connect(butPK_, &QPushButton::clicked, this, run(&TFCertificadosDigitales::butPKClick));
-    connect(butCRT_, &QPushButton::clicked, this, run(&TFCertificadosDigitales::butCRTClick));
-    connect(butDS_, &QPushButton::clicked, this, run(&TFCertificadosDigitales::butDSClick));
-    connect(butCheck_, &QPushButton::clicked, this, run(&TFCertificadosDigitales::butCheckClick));
-    connect(butDiag_, &QPushButton::clicked, this, run(&TFCertificadosDigitales::butDiagClick));
-    connect(chkPK_, &QCheckBox::clicked, this, &TFCertificadosDigitales::chkPKClick);
-    connect(chkCRT_, &QCheckBox::clicked, this, &TFCertificadosDigitales::chkCRTClick);
-    connect(chkDS_, &QCheckBox::clicked, this, &TFCertificadosDigitales::chkDSClick);
-    connect(chkDiag_, &QCheckBox::clicked, this, &TFCertificadosDigitales::chkDiagClick);
+    connectAction(butPK_, &QPushButton::clicked, this, ctx_.prompts, &TFCertificadosDigitales::butPKClick);
+    connectAction(butCRT_, &QPushButton::clicked, this, ctx_.prompts, &TFCertificadosDigitales::butCRTClick);
+    connectAction(butDS_, &QPushButton::clicked, this, ctx_.prompts, &TFCertificadosDigitales::butDSClick);
+    connectAction(butCheck_, &QPushButton::clicked, this, ctx_.prompts, &TFCertificadosDigitales::butCheckClick);
+    connectAction(butDiag_, &QPushButton::clicked, this, ctx_.prompts, &TFCertificadosDigitales::butDiagClick);
+    connectAction(chkPK_, &QCheckBox::clicked, this, ctx_.prompts, &TFCertificadosDigitales::chkPKClick);
+    connectAction(chkCRT_, &QCheckBox::clicked, this, ctx_.prompts, &TFCertificadosDigitales::chkCRTClick);
+    connectAction(chkDS_, &QCheckBox::clicked, this, ctx_.prompts, &TFCertificadosDigitales::chkDSClick);
+    connectAction(chkDiag_, &QCheckBox::clicked, this, ctx_.prompts, &TFCertificadosDigitales::chkDiagClick);
     connect(butSalir_, &QPushButton::clicked, this, &QDialog::accept);
     FormShow();
 }

@@ -219,12 +219,13 @@ TFCPE::TFCPE(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     v->addLayout(cuerpo, 1);
     v->addLayout(pie);
 
-    connect(cmbTitular, &QComboBox::activated, this, [this] { runAction(ctx_.prompts, [&] { cargarTitular(); }); });
-    connect(cmbProcedencia, &LookupCombo::closeUp, this, [this] { procedenciaElegida(); });
-    connect(cmbLugarDestino, &LookupCombo::closeUp, this, [this] { lugarElegido(); });
-    connect(partes_.value(QStringLiteral("CPChoferID")), &LookupCombo::closeUp, this, [this] { choferElegido(); });
-    connect(butNumero, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [&] { butNumeroClick(); }); });
-    connect(butEmitir, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [&] { butEmitirClick(); }); });
+    connectAction(cmbTitular, &QComboBox::activated, this, ctx_.prompts, [this] { cargarTitular(); });
+    connectAction(cmbProcedencia, &LookupCombo::closeUp, this, ctx_.prompts, [this] { procedenciaElegida(); });
+    connectAction(cmbLugarDestino, &LookupCombo::closeUp, this, ctx_.prompts, [this] { lugarElegido(); });
+    connectAction(partes_.value(QStringLiteral("CPChoferID")), &LookupCombo::closeUp, this, ctx_.prompts,
+                  [this] { choferElegido(); });
+    connectAction(butNumero, &QPushButton::clicked, this, ctx_.prompts, [this] { butNumeroClick(); });
+    connectAction(butEmitir, &QPushButton::clicked, this, ctx_.prompts, [this] { butEmitirClick(); });
     connect(butCerrar, &QPushButton::clicked, this, &QDialog::reject);
 
     const Rows t =

@@ -115,39 +115,31 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     abajo->addWidget(butCerrar);
     v->addLayout(abajo);
 
-    const auto act = [this](auto f) { return [this, f] { runAction(ctx_.prompts, [&] { (this->*f)(); }); }; };
-    connect(butActualizar, &QPushButton::clicked, this, act(&TFCPEs::butActualizarClick));
-    connect(butAnular, &QPushButton::clicked, this, [this] {
-        runAction(ctx_.prompts, [&] {
-            operar(QStringLiteral("¿Confirma la anulación de la Carta de Porte Electrónica %1?"),
-                   [this](qint64 id) { GestorCPE(ctx_, titular()).anular(id); });
-        });
+    connectAction(butActualizar, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butActualizarClick);
+    connectAction(butAnular, &QPushButton::clicked, this, ctx_.prompts, [this] {
+        operar(QStringLiteral("¿Confirma la anulación de la Carta de Porte Electrónica %1?"),
+               [this](qint64 id) { GestorCPE(ctx_, titular()).anular(id); });
     });
-    connect(butArribo, &QPushButton::clicked, this, [this] {
-        runAction(ctx_.prompts, [&] {
-            operar(QStringLiteral("¿Confirma el arribo de la Carta de Porte Electrónica %1?"),
-                   [this](qint64 id) { GestorCPE(ctx_, titular()).confirmarArribo(id); });
-        });
+    connectAction(butArribo, &QPushButton::clicked, this, ctx_.prompts, [this] {
+        operar(QStringLiteral("¿Confirma el arribo de la Carta de Porte Electrónica %1?"),
+               [this](qint64 id) { GestorCPE(ctx_, titular()).confirmarArribo(id); });
     });
-    connect(butDescargado, &QPushButton::clicked, this, [this] {
-        runAction(ctx_.prompts, [&] {
-            operar(QStringLiteral("¿Confirma la descarga en destino de la Carta de Porte Electrónica %1?"),
-                   [this](qint64 id) { GestorCPE(ctx_, titular()).descargadoDestino(id); });
-        });
+    connectAction(butDescargado, &QPushButton::clicked, this, ctx_.prompts, [this] {
+        operar(QStringLiteral("¿Confirma la descarga en destino de la Carta de Porte Electrónica %1?"),
+               [this](qint64 id) { GestorCPE(ctx_, titular()).descargadoDestino(id); });
     });
-    connect(butConfirmar, &QPushButton::clicked, this, act(&TFCPEs::butConfirmarClick));
-    connect(butContingencia, &QPushButton::clicked, this, act(&TFCPEs::butContingenciaClick));
-    connect(butCerrarContingencia, &QPushButton::clicked, this, act(&TFCPEs::butCerrarContingenciaClick));
-    connect(butPDF, &QPushButton::clicked, this, act(&TFCPEs::butPDFClick));
-    connect(butExportar, &QPushButton::clicked, this, [this] {
-        runAction(ctx_.prompts, [&] {
-            dbgCPE->ExportarExcel(QStringLiteral("CPE"), QStringLiteral("Cartas de Porte Electrónicas"));
-        });
+    connectAction(butConfirmar, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butConfirmarClick);
+    connectAction(butContingencia, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butContingenciaClick);
+    connectAction(butCerrarContingencia, &QPushButton::clicked, this, ctx_.prompts,
+                  &TFCPEs::butCerrarContingenciaClick);
+    connectAction(butPDF, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butPDFClick);
+    connectAction(butExportar, &QPushButton::clicked, this, ctx_.prompts, [this] {
+        dbgCPE->ExportarExcel(QStringLiteral("CPE"), QStringLiteral("Cartas de Porte Electrónicas"));
     });
     connect(butCerrar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgCPE, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgCPE, ctx_); });
-    connect(dbgCPE, &DbGrid::currentRowChanged, this, [this] { botones(); });
-    connect(cmbTitular, &QComboBox::activated, this, [this] { runAction(ctx_.prompts, [&] { refrescar(); }); });
+    connectAction(dbgCPE, &DbGrid::layoutRequested, this, ctx_.prompts, [this] { MostrarDisenoGrilla(dbgCPE, ctx_); });
+    connectAction(dbgCPE, &DbGrid::currentRowChanged, this, ctx_.prompts, [this] { botones(); });
+    connectAction(cmbTitular, &QComboBox::activated, this, ctx_.prompts, [this] { refrescar(); });
 
     const Rows t = ctx_.td->db().query(
         QStringLiteral("SELECT TitularID, TitularNombre, TitularCUIT FROM Titulares ORDER BY TitularNombre"));

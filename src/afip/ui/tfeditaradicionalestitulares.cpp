@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"
@@ -164,16 +165,24 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
 
     connect(butAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmbProvinciaR_, &LookupCombo::closeUp, this, &TFEditarAdicionalesTitulares::cmbProvinciaRCloseUp);
-    connect(cmbProvinciaL_, &LookupCombo::closeUp, this, &TFEditarAdicionalesTitulares::cmbProvinciaLCloseUp);
+    connectAction(cmbProvinciaR_, &LookupCombo::closeUp, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::cmbProvinciaRCloseUp);
+    connectAction(cmbProvinciaL_, &LookupCombo::closeUp, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::cmbProvinciaLCloseUp);
     // The drop-down closes before a choice made in it is set: the choice itself restricts too.
-    connect(cmbProvinciaR_, &QComboBox::activated, this, &TFEditarAdicionalesTitulares::cmbProvinciaRCloseUp);
-    connect(cmbProvinciaL_, &QComboBox::activated, this, &TFEditarAdicionalesTitulares::cmbProvinciaLCloseUp);
-    connect(butSeleccionar, &QPushButton::clicked, this, &TFEditarAdicionalesTitulares::butSeleccionarClick);
-    connect(butEliminar, &QPushButton::clicked, this, &TFEditarAdicionalesTitulares::butEliminarClick);
-    connect(butDDJJSeleccionar, &QPushButton::clicked, this, &TFEditarAdicionalesTitulares::butDDJJSeleccionarClick);
-    connect(butDDJJEliminar, &QPushButton::clicked, this, &TFEditarAdicionalesTitulares::butDDJJEliminarClick);
-    connect(chkMostrar_, &QCheckBox::clicked, this, &TFEditarAdicionalesTitulares::chkMostrarClick);
+    connectAction(cmbProvinciaR_, &QComboBox::activated, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::cmbProvinciaRCloseUp);
+    connectAction(cmbProvinciaL_, &QComboBox::activated, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::cmbProvinciaLCloseUp);
+    connectAction(butSeleccionar, &QPushButton::clicked, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::butSeleccionarClick);
+    connectAction(butEliminar, &QPushButton::clicked, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::butEliminarClick);
+    connectAction(butDDJJSeleccionar, &QPushButton::clicked, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::butDDJJSeleccionarClick);
+    connectAction(butDDJJEliminar, &QPushButton::clicked, this, ctx_.prompts,
+                  &TFEditarAdicionalesTitulares::butDDJJEliminarClick);
+    connectAction(chkMostrar_, &QCheckBox::clicked, this, ctx_.prompts, &TFEditarAdicionalesTitulares::chkMostrarClick);
 
     // Every list opens in full, by name, until a province is chosen.
     Db &db = ctx_.td->db();

@@ -72,11 +72,9 @@ TFTablaTitulares::TFTablaTitulares(AppContext &ctx, QWidget *parent) : QDialog(p
     lay->addLayout(botones);
     resize(1120, 420);
 
-    connect(button2, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [this] { Button2Click(); }); });
-    connect(butEditar, &QPushButton::clicked, this,
-            [this] { runAction(ctx_.prompts, [this] { butEditarAdicionalesClick(); }); });
-    connect(butCert, &QPushButton::clicked, this,
-            [this] { runAction(ctx_.prompts, [this] { butCertificadosClick(); }); });
+    connectAction(button2, &QPushButton::clicked, this, ctx_.prompts, [this] { Button2Click(); });
+    connectAction(butEditar, &QPushButton::clicked, this, ctx_.prompts, [this] { butEditarAdicionalesClick(); });
+    connectAction(butCert, &QPushButton::clicked, this, ctx_.prompts, [this] { butCertificadosClick(); });
     connect(butSalir, &QPushButton::clicked, this, &QDialog::accept);
     dbgTitulares_->setRows(TitularesStore(ctx_.td->db()).titulares());
 }

@@ -39,6 +39,8 @@ int runDesktop(int argc, char **argv)
     // own yet that the windows share).
     Td td(ctx);
     ctx.td = &td;
+    // The general error report keeps failing statements in the diagnostic log.
+    ErrorLog log([&td](const QString &texto) { td.GuardaLog(texto); });
     TFMain main(ctx);
     prompts.setParent(&main);
 

@@ -3,6 +3,7 @@
 // action, its text is shown in an error box, the busy pointer is restored and the program goes on.
 #include <QApplication>
 #include <functional>
+#include <type_traits>
 
 namespace tolvex
 {
@@ -16,16 +17,84 @@ bool runAction(Prompts *prompts, const std::function<void()> &action);
 // Shows the text of the error being handled (call from a catch block).
 void reportCurrentException(Prompts *prompts);
 
-// Connects a signal to a handler that runs as one user action (runAction): what it throws is
-// reported and never crosses Qt's signal frames. prompts is read when the signal fires; the
-// pointer it refers to (the context's) must outlive the connection.
-template <typename Sender, typename Signal, typename Handler>
-QMetaObject::Connection connectAction(Sender *sender, Signal signal, QObject *context, Prompts *const &prompts,
-                                      Handler handler)
+namespace detail
+{
+
+// Calls a connected handler with the signal's arguments when it takes them, else without; a
+// member function is called on the connection's context.
+template <typename Context, typename Handler, typename... Args>
+void callHandler(Context *context, Handler &handler, const Args &...args)
+{
+    if constexpr (std::is_invocable_v<Handler &, const Args &...>)
+        std::invoke(handler, args...);
+    else if constexpr (std::is_invocable_v<Handler &>)
+        std::invoke(handler);
+    else if constexpr (std::is_invocable_v<Handler &, Context *, const Args &...>)
+        std::invoke(handler, context, args...);
+    else {
+        static_assert(std::is_invocable_v<Handler &, Context *>, "handler cannot take the signal's arguments");
+        std::invoke(handler, context);
+    }
+}
+
+template <typename Sender, typename Signal, typename Context, typename Handler, typename GetPrompts>
+QMetaObject::Connection connectReported(Sender *sender, Signal signal, Context *context, GetPrompts prompts,
+                                        Handler handler)
 {
     return QObject::connect(sender, signal, context,
-                            [&prompts, handler = std::move(handler)] { runAction(prompts, handler); });
+                            [prompts, context, handler = std::move(handler)](const auto &...args) mutable {
+                                runAction(prompts(), [&] { callHandler(context, handler, args...); });
+                            });
 }
+
+} // namespace detail
+
+// Connects a signal to a handler that runs as one user action (runAction): what it throws is
+// reported and never crosses Qt's signal frames. Every handler of a window is connected this way;
+// only Qt's own slots (accept, reject, deleteLater) are connected directly. The handler takes the
+// signal's arguments or none; a member function pointer is called on context.
+// A prompts pointer variable is read when the signal fires (it must outlive the connection); a
+// pointer value (or nullptr: plain message boxes) or a Prompts object is kept as given.
+template <typename Sender, typename Signal, typename Context, typename Handler>
+QMetaObject::Connection connectAction(Sender *sender, Signal signal, Context *context, Prompts *const &prompts,
+                                      Handler handler)
+{
+    return detail::connectReported(
+        sender, signal, context, [&prompts] { return prompts; }, std::move(handler));
+}
+
+template <typename Sender, typename Signal, typename Context, typename Handler>
+QMetaObject::Connection connectAction(Sender *sender, Signal signal, Context *context, Prompts *&&prompts,
+                                      Handler handler)
+{
+    return detail::connectReported(
+        sender, signal, context, [p = prompts] { return p; }, std::move(handler));
+}
+
+template <typename Sender, typename Signal, typename Context, typename Handler>
+QMetaObject::Connection connectAction(Sender *sender, Signal signal, Context *context, Prompts &prompts,
+                                      Handler handler)
+{
+    return detail::connectReported(
+        sender, signal, context, [p = &prompts] { return p; }, std::move(handler));
+}
+
+// Where the general error report writes what the user is not shown (the failing statement of a
+// database error). While an ErrorLog lives, reported errors go to its writer; without one they go
+// to the program's warning output.
+class ErrorLog
+{
+  public:
+    explicit ErrorLog(std::function<void(const QString &)> write);
+    ~ErrorLog();
+    ErrorLog(const ErrorLog &) = delete;
+    ErrorLog &operator=(const ErrorLog &) = delete;
+
+  private:
+    std::function<void(const QString &)> write_;
+    ErrorLog *previous_;
+    friend void reportCurrentException(Prompts *prompts);
+};
 
 // The desktop application: reports errors that escape an event handler instead of ending.
 class TolvexApplication : public QApplication

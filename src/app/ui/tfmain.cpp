@@ -85,9 +85,9 @@ void TFMain::construir()
     auto addItem = [this](QMenu *m, const char *name, const QString &text) {
         QAction *a = m->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, text] {
+        connectAction(a, &QAction::triggered, this, ctx_.prompts, [this, text] {
             if (ventanas.ayuda)
-                runAction(ctx_.prompts, [&] { ventanas.ayuda(text); });
+                ventanas.ayuda(text);
         });
     };
     addItem(popHelp, "Manualdelusuario1", QStringLiteral("Manual del usuario"));
@@ -98,15 +98,15 @@ void TFMain::construir()
     popUpdate->setObjectName(QStringLiteral("popUpdate"));
     mnuDescarga = popUpdate->addAction(QStringLiteral("Descargar actualización Tolvex"));
     mnuDescarga->setObjectName(QStringLiteral("mnuDescarga"));
-    connect(mnuDescarga, &QAction::triggered, this, [this] { runAction(ctx_.prompts, [&] { mnuDescargaClick(); }); });
+    connectAction(mnuDescarga, &QAction::triggered, this, ctx_.prompts, &TFMain::mnuDescargaClick);
     popUpdate->addSeparator();
     mnuNovedades = popUpdate->addAction(QStringLiteral("Novedades de las ultimas versiones"));
     mnuNovedades->setObjectName(QStringLiteral("mnuNovedades"));
-    connect(mnuNovedades, &QAction::triggered, this, [this] { runAction(ctx_.prompts, [&] { mnuNovedadesClick(); }); });
+    connectAction(mnuNovedades, &QAction::triggered, this, ctx_.prompts, &TFMain::mnuNovedadesClick);
     tmrBlink = new QTimer(this);
     tmrBlink->setObjectName(QStringLiteral("tmrBlink"));
     tmrBlink->setInterval(1000);
-    connect(tmrBlink, &QTimer::timeout, this, &TFMain::tmrBlinkTimer);
+    connectAction(tmrBlink, &QTimer::timeout, this, ctx_.prompts, &TFMain::tmrBlinkTimer);
     v->addWidget(panelBotones);
 
     auto *titulo = new QLabel(QStringLiteral(" Archivos de Cartas de Porte"), central);
@@ -174,33 +174,31 @@ void TFMain::construir()
     stStatus->setObjectName(QStringLiteral("stStatus"));
     setStatusBar(stStatus);
 
-    auto act = [this](void (TFMain::*fn)()) { return [this, fn] { runAction(ctx_.prompts, [&] { (this->*fn)(); }); }; };
-    connect(butImportar, &QPushButton::clicked, this, act(&TFMain::butImportarClick));
-    connect(butEmitir, &QPushButton::clicked, this, act(&TFMain::butEmitirClick));
-    connect(butCorregir, &QPushButton::clicked, this, act(&TFMain::butCorregirClick));
-    connect(butReportes, &QPushButton::clicked, this, act(&TFMain::butReportesClick));
-    connect(butAdm, &QPushButton::clicked, this, act(&TFMain::butAdmClick));
-    connect(butCOT, &QPushButton::clicked, this, act(&TFMain::butCOTClick));
-    connect(butCPE, &QPushButton::clicked, this, [this] {
+    Prompts *const &p = ctx_.prompts;
+    connectAction(butImportar, &QPushButton::clicked, this, p, &TFMain::butImportarClick);
+    connectAction(butEmitir, &QPushButton::clicked, this, p, &TFMain::butEmitirClick);
+    connectAction(butCorregir, &QPushButton::clicked, this, p, &TFMain::butCorregirClick);
+    connectAction(butReportes, &QPushButton::clicked, this, p, &TFMain::butReportesClick);
+    connectAction(butAdm, &QPushButton::clicked, this, p, &TFMain::butAdmClick);
+    connectAction(butCOT, &QPushButton::clicked, this, p, &TFMain::butCOTClick);
+    connectAction(butCPE, &QPushButton::clicked, this, p, [this] {
         if (ventanas.cpe)
-            runAction(ctx_.prompts, [&] { ventanas.cpe(); });
+            ventanas.cpe();
     });
-    connect(butCPEs, &QPushButton::clicked, this, [this] {
+    connectAction(butCPEs, &QPushButton::clicked, this, p, [this] {
         if (ventanas.cpes)
-            runAction(ctx_.prompts, [&] { ventanas.cpes(); });
+            ventanas.cpes();
     });
-    connect(butSistema, &QPushButton::clicked, this, [this] {
-        const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
-        runAction(ctx_.prompts, [&] { butSistemaClick(ctrl); });
-    });
-    connect(butEliminar, &QPushButton::clicked, this, act(&TFMain::butEliminarClick));
-    connect(butVer, &QPushButton::clicked, this, act(&TFMain::CreaVerCP));
-    connect(dbgArchivos, &QAbstractItemView::doubleClicked, this, act(&TFMain::CreaVerCP));
-    connect(dbgArchivos, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgArchivos, ctx_); });
-    connect(butHelp, &QPushButton::clicked, this, [this] { popHelp->popup(QCursor::pos()); });
-    connect(butUpdate, &QPushButton::clicked, this, [this] { popUpdate->popup(QCursor::pos()); });
-    connect(cmbTitulares, &QComboBox::currentIndexChanged, this, act(&TFMain::ActualizarArchivos));
-    connect(cmbVer, &QComboBox::currentIndexChanged, this, act(&TFMain::ActualizarArchivos));
+    connectAction(butSistema, &QPushButton::clicked, this, p,
+                  [this] { butSistemaClick(QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    connectAction(butEliminar, &QPushButton::clicked, this, p, &TFMain::butEliminarClick);
+    connectAction(butVer, &QPushButton::clicked, this, p, &TFMain::CreaVerCP);
+    connectAction(dbgArchivos, &QAbstractItemView::doubleClicked, this, p, &TFMain::CreaVerCP);
+    connectAction(dbgArchivos, &DbGrid::layoutRequested, this, p, [this] { MostrarDisenoGrilla(dbgArchivos, ctx_); });
+    connectAction(butHelp, &QPushButton::clicked, this, p, [this] { popHelp->popup(QCursor::pos()); });
+    connectAction(butUpdate, &QPushButton::clicked, this, p, [this] { popUpdate->popup(QCursor::pos()); });
+    connectAction(cmbTitulares, &QComboBox::currentIndexChanged, this, p, &TFMain::ActualizarArchivos);
+    connectAction(cmbVer, &QComboBox::currentIndexChanged, this, p, &TFMain::ActualizarArchivos);
 }
 
 void TFMain::actualizarBotones()
@@ -511,16 +509,18 @@ void TFMain::ComprobarActualizaciones()
 {
     auto *c = new ComprobadorActualizaciones(ctx_.config.updateUrl(), ctx_.version, this);
     c->setObjectName(QStringLiteral("comprobadorActualizaciones"));
-    connect(c, &ComprobadorActualizaciones::versionDistinta, this, [this](const QString &anunciada) {
-        mnuDescarga->setText(QStringLiteral("Descargar actualización Tolvex (") + anunciada + QLatin1Char(')'));
-        butUpdate->setVisible(true);
-        ubicarBotones();
-        tmrBlink->start();
-    });
-    connect(c, &ComprobadorActualizaciones::novedades, this, [this](const QString &texto, bool disponibles) {
-        novedades_ = texto;
-        mnuNovedades->setEnabled(disponibles);
-    });
+    connectAction(
+        c, &ComprobadorActualizaciones::versionDistinta, this, ctx_.prompts, [this](const QString &anunciada) {
+            mnuDescarga->setText(QStringLiteral("Descargar actualización Tolvex (") + anunciada + QLatin1Char(')'));
+            butUpdate->setVisible(true);
+            ubicarBotones();
+            tmrBlink->start();
+        });
+    connectAction(c, &ComprobadorActualizaciones::novedades, this, ctx_.prompts,
+                  [this](const QString &texto, bool disponibles) {
+                      novedades_ = texto;
+                      mnuNovedades->setEnabled(disponibles);
+                  });
     connect(c, &ComprobadorActualizaciones::finalizado, c, &QObject::deleteLater);
     c->iniciar();
 }

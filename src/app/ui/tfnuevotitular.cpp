@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/mainstore.h"
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 #include "app/ui/tftipocp.h"
 #include "app/verificacuit.h"
 #include "store/td.h"
@@ -46,7 +47,7 @@ TFNuevoTitular::TFNuevoTitular(Prompts &prompts, QWidget *parent) : QDialog(pare
     v->addLayout(form);
     v->addLayout(botones);
 
-    connect(butAceptar, &QPushButton::clicked, this, &TFNuevoTitular::butAceptarClick);
+    connectAction(butAceptar, &QPushButton::clicked, this, prompts_, &TFNuevoTitular::butAceptarClick);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -47,17 +47,15 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     cmbTablas_->setCurrentIndex(0);
     butTablas_ = new QPushButton(QStringLiteral("Administrar tabla"), this);
     butTablas_->setObjectName(QStringLiteral("butTablas"));
-    connect(butTablas_, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [this] { butTablasClick(); }); });
+    connectAction(butTablas_, &QPushButton::clicked, this, ctx_.prompts, [this] { butTablasClick(); });
 
     butTitulares_ = new QPushButton(QStringLiteral("Administrar titulares"), this);
     butTitulares_->setObjectName(QStringLiteral("butTitulares"));
-    connect(butTitulares_, &QPushButton::clicked, this,
-            [this] { runAction(ctx_.prompts, [this] { butTitularesClick(); }); });
+    connectAction(butTitulares_, &QPushButton::clicked, this, ctx_.prompts, [this] { butTitularesClick(); });
 
     auto *butRegistrar = new QPushButton(QStringLiteral("Registrar nuevo Titular"), this);
     butRegistrar->setObjectName(QStringLiteral("butRegistrar"));
-    connect(butRegistrar, &QPushButton::clicked, this,
-            [this] { runAction(ctx_.prompts, [this] { butRegistrarClick(); }); });
+    connectAction(butRegistrar, &QPushButton::clicked, this, ctx_.prompts, [this] { butRegistrarClick(); });
     auto *tituloTitulares = new QLabel(QStringLiteral("Titulares"), this);
     tituloTitulares->setFont(bold);
 
@@ -100,18 +98,13 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     lay->setSizeConstraint(QLayout::SetFixedSize);
     cmbTablas_->setMinimumWidth(260);
 
-    auto act = [this](void (TFSistema::*fn)()) {
-        return [this, fn] { runAction(ctx_.prompts, [&] { (this->*fn)(); }); };
-    };
-    connect(butGuardar_, &QPushButton::clicked, this, act(&TFSistema::butGuardarClick));
-    connect(butRecuperar_, &QPushButton::clicked, this, act(&TFSistema::butRecuperarClick));
-    connect(butTemp_, &QPushButton::clicked, this, act(&TFSistema::butTempClick));
-    connect(butAcerca_, &QPushButton::clicked, this, [this] {
-        const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-        runAction(ctx_.prompts, [&] { butAcercaClick(shift); });
-    });
+    connectAction(butGuardar_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butGuardarClick);
+    connectAction(butRecuperar_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butRecuperarClick);
+    connectAction(butTemp_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butTempClick);
+    connectAction(butAcerca_, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { butAcercaClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     // The tracing switch lasts for the run and is never stored.
-    connect(chkTraceWS_, &QCheckBox::toggled, this, [this](bool on) { ctx_.trazaWS = on; });
+    connectAction(chkTraceWS_, &QCheckBox::toggled, this, ctx_.prompts, [this](bool on) { ctx_.trazaWS = on; });
     connect(butSalir_, &QPushButton::clicked, this, &QDialog::reject);
     conectar = [this] { return ctx_.td && ctx_.td->ConectarBase(); };
 }

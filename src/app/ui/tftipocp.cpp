@@ -1,6 +1,7 @@
 #include "app/ui/tftipocp.h"
 
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -114,8 +115,8 @@ TFTipoCP::TFTipoCP(Prompts &prompts, QWidget *parent) : QDialog(parent), prompts
     butNo->setObjectName(QStringLiteral("butNo"));
     butSi->setAutoDefault(false);
     butNo->setAutoDefault(false);
-    connect(butSi, &QPushButton::clicked, this, [this] { contestar(true); });
-    connect(butNo, &QPushButton::clicked, this, [this] { contestar(false); });
+    connectAction(butSi, &QPushButton::clicked, this, prompts_, [this] { contestar(true); });
+    connectAction(butNo, &QPushButton::clicked, this, prompts_, [this] { contestar(false); });
     auto *botones = new QHBoxLayout;
     botones->addStretch(1);
     botones->addWidget(butSi);

@@ -214,8 +214,7 @@ void TFNuevoCOT::construir()
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         if (fn)
-            connect(b, &QPushButton::clicked, this,
-                    [this, fn] { runAction(ctx_.prompts, [this, fn] { (this->*fn)(); }); });
+            connectAction(b, &QPushButton::clicked, this, ctx_.prompts, [this, fn] { (this->*fn)(); });
         botones->addWidget(b);
         return b;
     };
@@ -232,8 +231,9 @@ void TFNuevoCOT::construir()
     rdEmisorTenedorSI->setChecked(true);
     rdEntregaOrigenNO->setChecked(true);
     rdDestinatarioTenedorSI->setChecked(true);
-    connect(chkConsumidorFinal, &QCheckBox::clicked, this, &TFNuevoCOT::chkConsumidorFinalClick);
-    connect(rdDestinatarioTenedorSI, &QRadioButton::clicked, this, &TFNuevoCOT::rdDestinatarioTenedorSIClick);
+    connectAction(chkConsumidorFinal, &QCheckBox::clicked, this, ctx_.prompts, &TFNuevoCOT::chkConsumidorFinalClick);
+    connectAction(rdDestinatarioTenedorSI, &QRadioButton::clicked, this, ctx_.prompts,
+                  &TFNuevoCOT::rdDestinatarioTenedorSIClick);
 }
 
 void TFNuevoCOT::showEvent(QShowEvent *e)

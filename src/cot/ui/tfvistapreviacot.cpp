@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/error.h"
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ TFVistaPreviaCOT::TFVistaPreviaCOT(AppContext &ctx, const ValoresFrCOT &v, QWidg
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, fn);
+        connectAction(b, &QPushButton::clicked, this, ctx_.prompts, fn);
         barra->addWidget(b);
         return b;
     };
@@ -42,7 +43,8 @@ TFVistaPreviaCOT::TFVistaPreviaCOT(AppContext &ctx, const ValoresFrCOT &v, QWidg
     for (int z : {50, 75, 100, 150, 200})
         cmbZoom_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     cmbZoom_->setCurrentIndex(2);
-    connect(cmbZoom_, &QComboBox::activated, this, [this](int i) { setZoom(cmbZoom_->itemData(i).toDouble()); });
+    connectAction(cmbZoom_, &QComboBox::activated, this, ctx_.prompts,
+                  [this](int i) { setZoom(cmbZoom_->itemData(i).toDouble()); });
     barra->addWidget(cmbZoom_);
     boton("butConfigurar", QStringLiteral("Configurar página"), &TFVistaPreviaCOT::butConfigurarClick);
     boton("butExportar", QStringLiteral("Exportar a PDF"), &TFVistaPreviaCOT::butExportarClick);

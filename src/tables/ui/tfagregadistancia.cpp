@@ -1,5 +1,6 @@
 #include "tables/ui/tfagregadistancia.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -52,7 +53,7 @@ TFAgregaDistancia::TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWid
     form->addRow(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(butAceptar, &QPushButton::clicked, this, &TFAgregaDistancia::butAceptarClick);
+    connectAction(butAceptar, &QPushButton::clicked, this, ctx_.prompts, &TFAgregaDistancia::butAceptarClick);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -93,19 +93,15 @@ TFCartasDePorte::TFCartasDePorte(AppContext &ctx, QWidget *parent)
     }
     v->addWidget(dbgCP, 1);
 
-    auto act = [this](void (TFCartasDePorte::*fn)()) {
-        return [this, fn] { runAction(ctx_.prompts, [&] { (this->*fn)(); }); };
-    };
-    connect(spbAnterior, &QToolButton::clicked, this, act(&TFCartasDePorte::spbAnteriorClick));
-    connect(spbSiguiente, &QToolButton::clicked, this, act(&TFCartasDePorte::spbSiguienteClick));
-    connect(chkTodas, &QCheckBox::clicked, this, act(&TFCartasDePorte::chkTodasClick));
-    connect(rbtEmitidas, &QRadioButton::clicked, this, act(&TFCartasDePorte::rbtEstadoClick));
-    connect(rbtAnuladas, &QRadioButton::clicked, this, act(&TFCartasDePorte::rbtEstadoClick));
-    connect(butExportar, &QPushButton::clicked, this, act(&TFCartasDePorte::butExportarClick));
-    connect(BitBtn1, &QPushButton::clicked, this, act(&TFCartasDePorte::BitBtn1Click));
-    connect(dbgCP, &DbGrid::titleClicked, this,
-            [this](int column) { runAction(ctx_.prompts, [&] { dbgCPTitleClick(column); }); });
-    connect(dbgCP, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgCP, ctx_); });
+    connectAction(spbAnterior, &QToolButton::clicked, this, ctx_.prompts, &TFCartasDePorte::spbAnteriorClick);
+    connectAction(spbSiguiente, &QToolButton::clicked, this, ctx_.prompts, &TFCartasDePorte::spbSiguienteClick);
+    connectAction(chkTodas, &QCheckBox::clicked, this, ctx_.prompts, &TFCartasDePorte::chkTodasClick);
+    connectAction(rbtEmitidas, &QRadioButton::clicked, this, ctx_.prompts, &TFCartasDePorte::rbtEstadoClick);
+    connectAction(rbtAnuladas, &QRadioButton::clicked, this, ctx_.prompts, &TFCartasDePorte::rbtEstadoClick);
+    connectAction(butExportar, &QPushButton::clicked, this, ctx_.prompts, &TFCartasDePorte::butExportarClick);
+    connectAction(BitBtn1, &QPushButton::clicked, this, ctx_.prompts, &TFCartasDePorte::BitBtn1Click);
+    connectAction(dbgCP, &DbGrid::titleClicked, this, ctx_.prompts, [this](int column) { dbgCPTitleClick(column); });
+    connectAction(dbgCP, &DbGrid::layoutRequested, this, ctx_.prompts, [this] { MostrarDisenoGrilla(dbgCP, ctx_); });
 }
 
 void TFCartasDePorte::showEvent(QShowEvent *e)

@@ -1,5 +1,6 @@
 #include "tables/ui/tfeditaradicionales.h"
 #include "app/ui/aspecto.h"
+#include "app/ui/errorreport.h"
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
@@ -52,10 +53,11 @@ TFEditarAdicionales::TFEditarAdicionales(AppContext &ctx, QWidget *parent) : QDi
     form->addRow(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(butAceptar, &QPushButton::clicked, this, &TFEditarAdicionales::butAceptarClick);
+    connectAction(butAceptar, &QPushButton::clicked, this, ctx_.prompts, &TFEditarAdicionales::butAceptarClick);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmbProvincia_, &LookupCombo::closeUp, this, &TFEditarAdicionales::cmbProvinciaCloseUp);
-    connect(cmbProvincia_, &LookupCombo::changedOnLeave, this, &TFEditarAdicionales::cmbProvinciaCloseUp);
+    connectAction(cmbProvincia_, &LookupCombo::closeUp, this, ctx_.prompts, &TFEditarAdicionales::cmbProvinciaCloseUp);
+    connectAction(cmbProvincia_, &LookupCombo::changedOnLeave, this, ctx_.prompts,
+                  &TFEditarAdicionales::cmbProvinciaCloseUp);
 
     Db &db = ctx_.td->db();
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));

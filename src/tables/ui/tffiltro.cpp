@@ -1,5 +1,7 @@
 #include "tables/ui/tffiltro.h"
 
+#include "app/ui/errorreport.h"
+
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,13 +73,13 @@ TFFiltro::TFFiltro(const QVariantList &valores, const QVariantList &elegidos,
     h2->addWidget(butSacarFiltro);
     v->addLayout(h2);
 
-    connect(edtBuscar, &QLineEdit::textChanged, this, &TFFiltro::buscar);
-    connect(butTodos, &QPushButton::clicked, this, &TFFiltro::butTodosClick);
-    connect(butNinguno, &QPushButton::clicked, this, &TFFiltro::butNingunoClick);
+    connectAction(edtBuscar, &QLineEdit::textChanged, this, nullptr, &TFFiltro::buscar);
+    connectAction(butTodos, &QPushButton::clicked, this, nullptr, &TFFiltro::butTodosClick);
+    connectAction(butNinguno, &QPushButton::clicked, this, nullptr, &TFFiltro::butNingunoClick);
     connect(butFiltrar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(butSacarFiltro, &QPushButton::clicked, this, [this] { done(SacarFiltro); });
+    connectAction(butSacarFiltro, &QPushButton::clicked, this, nullptr, [this] { done(SacarFiltro); });
     // A click anywhere on a row ticks or unticks it.
-    connect(dbgFiltro, &QListWidget::itemClicked, this, [](QListWidgetItem *it) {
+    connectAction(dbgFiltro, &QListWidget::itemClicked, this, nullptr, [](QListWidgetItem *it) {
         it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     edtBuscar->setFocus();
@@ -139,16 +141,16 @@ TFFiltroFecha::TFFiltroFecha(const QDate &desde, const QDate &hasta, QWidget *pa
     h->addWidget(butFiltrar);
     h->addWidget(butSacarFiltro);
     g->addLayout(h, 2, 0, 1, 2);
-    connect(dtpDesde, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connectAction(dtpDesde, &QDateEdit::dateChanged, this, nullptr, [this](const QDate &d) {
         if (d > dtpHasta->date())
             dtpHasta->setDate(d);
     });
-    connect(dtpHasta, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connectAction(dtpHasta, &QDateEdit::dateChanged, this, nullptr, [this](const QDate &d) {
         if (d < dtpDesde->date())
             dtpDesde->setDate(d);
     });
     connect(butFiltrar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(butSacarFiltro, &QPushButton::clicked, this, [this] { done(SacarFiltro); });
+    connectAction(butSacarFiltro, &QPushButton::clicked, this, nullptr, [this] { done(SacarFiltro); });
 }
 
 QDate TFFiltroFecha::desde() const { return dtpDesde->date(); }

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 #include "store/td.h"
 #include "widgets/dbgrid.h"
 #include "widgets/tcustomdbgrid.h"
@@ -110,11 +111,15 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
         e->installEventFilter(this);
         filtros_ << e;
     }
-    connect(dbgReportes_->horizontalHeader(), &QHeaderView::sectionResized, this, &TFReportes::ubicarFiltroLinea);
-    connect(dbgReportes_->horizontalHeader(), &QHeaderView::sectionMoved, this, &TFReportes::ubicarFiltroLinea);
-    connect(dbgReportes_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFReportes::ubicarFiltroLinea);
-    connect(dbgReportes_, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(dbgReportes_, ctx_); });
-    connect(dbgReportes_, &QAbstractItemView::doubleClicked, this, [this] {
+    connectAction(dbgReportes_->horizontalHeader(), &QHeaderView::sectionResized, this, ctx_.prompts,
+                  &TFReportes::ubicarFiltroLinea);
+    connectAction(dbgReportes_->horizontalHeader(), &QHeaderView::sectionMoved, this, ctx_.prompts,
+                  &TFReportes::ubicarFiltroLinea);
+    connectAction(dbgReportes_->horizontalScrollBar(), &QScrollBar::valueChanged, this, ctx_.prompts,
+                  &TFReportes::ubicarFiltroLinea);
+    connectAction(dbgReportes_, &DbGrid::layoutRequested, this, ctx_.prompts,
+                  [this] { MostrarDisenoGrilla(dbgReportes_, ctx_); });
+    connectAction(dbgReportes_, &QAbstractItemView::doubleClicked, this, ctx_.prompts, [this] {
         if (enSeleccion() && Seleccionar_->isEnabled())
             SeleccionarClick();
     });
@@ -134,10 +139,10 @@ TFReportes::TFReportes(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     panSeleccionar_->hide();
     v->addWidget(panSeleccionar_);
 
-    connect(butfiltrar_, &QPushButton::clicked, this, &TFReportes::butfiltrarClick);
-    connect(chkFiltroAvanzado_, &QCheckBox::clicked, this, &TFReportes::chkFiltroAvanzadoClick);
-    connect(butExportar_, &QPushButton::clicked, this, &TFReportes::butExportarClick);
-    connect(Seleccionar_, &QPushButton::clicked, this, &TFReportes::SeleccionarClick);
+    connectAction(butfiltrar_, &QPushButton::clicked, this, ctx_.prompts, &TFReportes::butfiltrarClick);
+    connectAction(chkFiltroAvanzado_, &QCheckBox::clicked, this, ctx_.prompts, &TFReportes::chkFiltroAvanzadoClick);
+    connectAction(butExportar_, &QPushButton::clicked, this, ctx_.prompts, &TFReportes::butExportarClick);
+    connectAction(Seleccionar_, &QPushButton::clicked, this, ctx_.prompts, &TFReportes::SeleccionarClick);
     connect(butCancelar_, &QPushButton::clicked, this, &QDialog::reject);
 }
 

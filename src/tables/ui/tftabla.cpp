@@ -43,9 +43,12 @@ TFTabla::TFTabla(AppContext &ctx, const TablaReferencia &ref, const QString &gri
     butModificar_->setObjectName(QStringLiteral("butModificar"));
     butEliminar_ = new QPushButton(QStringLiteral("Eliminar"), this);
     butEliminar_->setObjectName(QStringLiteral("butEliminar"));
-    connect(butAgregar_, &QPushButton::clicked, this, [this] { accion([this] { butAgregarClick(); }); });
-    connect(butModificar_, &QPushButton::clicked, this, [this] { accion([this] { butModificarClick(); }); });
-    connect(butEliminar_, &QPushButton::clicked, this, [this] { accion([this] { butEliminarClick(); }); });
+    connectAction(butAgregar_, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { butAgregarClick(); }); });
+    connectAction(butModificar_, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { butModificarClick(); }); });
+    connectAction(butEliminar_, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { butEliminarClick(); }); });
 
     layout_ = new QVBoxLayout(this);
     layout_->addWidget(grid_);

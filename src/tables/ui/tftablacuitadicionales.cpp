@@ -1,5 +1,7 @@
 #include "tables/ui/tftablacuitadicionales.h"
 
+#include "app/appcontext.h"
+#include "app/ui/errorreport.h"
 #include "tables/ui/tfeditaradicionales.h"
 #include "widgets/dbgrid.h"
 
@@ -29,7 +31,8 @@ TFTablaCUITAdicionales::TFTablaCUITAdicionales(AppContext &ctx, const TablaRefer
         {columna(QStringLiteral("Nombre"), QString(), 260), columna(QStringLiteral("CUIT"), QString(), 100),
          columna(QStringLiteral("Domicilio"), QString(), 220), columna(QStringLiteral("Localidad"), QString(), 160)});
     QPushButton *b = agregarBoton(QStringLiteral("butEditarAdicionales"), QStringLiteral("Editar datos adicionales"));
-    connect(b, &QPushButton::clicked, this, [this] { accion([this] { butEditarAdicionalesClick(); }); });
+    connectAction(b, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { butEditarAdicionalesClick(); }); });
     resize(800, 420);
     reabrir();
 }

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/prompts.h"
+#include "app/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/ui/tfagregadistancia.h"
 #include "widgets/dbgrid.h"
@@ -41,8 +42,10 @@ TFTablaDistancias::TFTablaDistancias(AppContext &ctx, const TablaReferencia &ref
                        columna(QStringLiteral("DistanciaObservaciones"), QStringLiteral("Observaciones"), 260)});
     resize(760, 440);
 
-    connect(chkDistancias_, &QCheckBox::clicked, this, [this] { accion([this] { chkDistanciasClick(); }); });
-    connect(cmbProcedencias_, &QComboBox::currentIndexChanged, this, [this] { accion([this] { reabrir(); }); });
+    connectAction(chkDistancias_, &QCheckBox::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { chkDistanciasClick(); }); });
+    connectAction(cmbProcedencias_, &QComboBox::currentIndexChanged, this, ctx_.prompts,
+                  [this] { accion([this] { reabrir(); }); });
     if (cmbProcedencias_->count() > 0)
         cmbProcedencias_->setCurrentIndex(0);
     reabrir();

@@ -1,5 +1,7 @@
 #include "tables/ui/tftablagranos.h"
 
+#include "app/appcontext.h"
+#include "app/ui/errorreport.h"
 #include "widgets/dbgrid.h"
 
 #include <QPushButton>
@@ -49,7 +51,8 @@ TFTablaGranos::TFTablaGranos(AppContext &ctx, const TablaReferencia &ref, QWidge
     });
     grid_->setItemDelegateForColumn(1, new Centrado(grid_));
     butOcultar_ = agregarBoton(QStringLiteral("butOcultar"), QStringLiteral("Ocultar/Mostrar"));
-    connect(butOcultar_, &QPushButton::clicked, this, [this] { accion([this] { butOcultarClick(); }); });
+    connectAction(butOcultar_, &QPushButton::clicked, this, ctx_.prompts,
+                  [this] { accion([this] { butOcultarClick(); }); });
     butOcultar_->setVisible(oficiales);
     // The official list comes with the program: it is only hidden or shown.
     butAgregar_->setEnabled(!oficiales);

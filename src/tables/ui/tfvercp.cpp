@@ -58,10 +58,9 @@ TFVerCP::TFVerCP(AppContext &ctx, qint64 archivoCPId, QWidget *parent)
 
     // "Emitida" is shown centred.
     gridCP->gridModel()->setAlignment(QStringLiteral("Emitida"), Qt::AlignHCenter);
-    connect(gridCP, &QAbstractItemView::doubleClicked, this,
-            [this] { runAction(ctx_.prompts, [this] { gridCPDblClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runAction(ctx_.prompts, [this] { Button1Click(); }); });
-    connect(gridCP, &DbGrid::layoutRequested, this, [this] { MostrarDisenoGrilla(gridCP, ctx_); });
+    connectAction(gridCP, &QAbstractItemView::doubleClicked, this, ctx_.prompts, [this] { gridCPDblClick(); });
+    connectAction(Button1, &QPushButton::clicked, this, ctx_.prompts, [this] { Button1Click(); });
+    connectAction(gridCP, &DbGrid::layoutRequested, this, ctx_.prompts, [this] { MostrarDisenoGrilla(gridCP, ctx_); });
 }
 
 void TFVerCP::showEvent(QShowEvent *e)
