@@ -4,6 +4,7 @@
 #include "app/scriptedprompts.h"
 #include "app/verificacuit.h"
 #include "import/importarcp.h"
+#include "import/importstore.h"
 #include "store/td.h"
 
 #include <QFileInfo>
@@ -59,20 +60,18 @@ int comandoImportar(AppContext &ctx, const QStringList &args)
             return 2;
         const QString d = digitosCUIT(cuit);
         const QString conGuiones = d.left(2) + QLatin1Char('-') + d.mid(2, 8) + QLatin1Char('-') + d.mid(10);
-        const Rows r = td.db().query(
-            QStringLiteral("SELECT TitularID, TitularNombre FROM Titulares WHERE TitularCUIT = ?"), {conGuiones});
-        if (r.isEmpty()) {
+        const auto r = ImportStore(td.db()).titularPorCUIT(conGuiones);
+        if (!r) {
             prompts.warning(QStringLiteral("No hay titulares registrados para ese CUIT. Importación cancelada."));
             return 1;
         }
-        titular.id = r.value(0, QStringLiteral("TitularID")).toLongLong();
-        titular.nombre = r.value(0, QStringLiteral("TitularNombre")).toString();
+        titular.id = r->id;
+        titular.nombre = r->nombre;
     } else {
         // The holder last chosen in the main window.
-        titular.nombre = td.db().scalar(QStringLiteral("SELECT EstadoTitular FROM Estado")).toString();
-        const QVariant id =
-            td.db().scalar(QStringLiteral("SELECT TitularID FROM Titulares WHERE TitularNombre = ?"), {titular.nombre});
-        titular.id = id.isValid() ? id.toLongLong() : -1;
+        const TitularRegistrado t = ImportStore(td.db()).titularDelEstado();
+        titular.id = t.id;
+        titular.nombre = t.nombre;
     }
     ctx.nTitular = titular.id;
 

@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/error.h"
 #include "app/prompts.h"
+#include "import/importstore.h"
 #include "import/lectorpdf.h"
 #include "import/leercodigobarras.h"
 #include "store/td.h"
@@ -116,7 +117,7 @@ TitularActual ImportarCP::titularDeLaVentana(AppContext &ctx)
     TitularActual t;
     t.id = ctx.nTitular;
     if (ctx.td)
-        t.nombre = ctx.td->db().scalar(QStringLiteral("SELECT EstadoTitular FROM Estado")).toString();
+        t.nombre = ImportStore(ctx.td->db()).nombreDelEstado();
     return t;
 }
 
@@ -181,7 +182,7 @@ ImportarCP::Resultado ImportarCP::importar(const TitularActual &titular, QString
 ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularActual &titular)
 {
     Prompts &ui = *ctx_.prompts;
-    Db &db = ctx_.td->db();
+    ImportStore store(ctx_.td->db());
     estado(QStringLiteral("Importando ") + ruta + QStringLiteral(" - Extrayendo datos..."));
     // What the readers had to say about the file goes to error.log, as a tool's output would.
     std::unique_ptr<LectorPdf> lector;
@@ -204,14 +205,12 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
         }
         const DatosTexto datos = EscanearTexto(pdf.lineasTexto(kLineasEscaneadas));
 
-        const Rows t = db.query(
-            QStringLiteral("SELECT TitularCUIT, TitularID, TitularNombre FROM Titulares WHERE TitularCUIT = ?"),
-            {datos.cuit});
-        if (t.isEmpty()) {
+        const auto t = store.titularPorCUIT(datos.cuit);
+        if (!t) {
             ui.warning(QStringLiteral("No hay titulares registrados para ese CUIT. Importación cancelada."));
             return Paso::Parar;
         }
-        if (t.value(0, QStringLiteral("TitularNombre")).toString() != titular.nombre) {
+        if (t->nombre != titular.nombre) {
             ui.warning(QStringLiteral("La carta de porte seleccionada corresponde a un titular que no es el actual. "
                                       "Seleccione el titular correcto y vuelva a importar. Importación cancelada."));
             return Paso::Parar;
@@ -227,8 +226,7 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
             ui.warning(QStringLiteral("El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar"));
             return Paso::Parar;
         }
-        if (db.scalar(QStringLiteral("SELECT CPxArchivoCEE FROM CPxArchivo WHERE CPxArchivoCEE = ?"), {cee1})
-                .isValid() &&
+        if (store.ceeImportado(cee1) &&
             !ui.askYesNo(kConfirme,
                          QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?"),
                          Icon::Question))
@@ -246,16 +244,9 @@ ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta,
                                             const DatosTexto &datos, const QImage &tiraNum1, const QImage &tiraCee1,
                                             const QString &cee1)
 {
-    Db &db = ctx_.td->db();
     // A file is stored whole or not at all: a page that fails takes its file's rows with it.
-    Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPFecha, ArchivoCPTitularID, "
-                           "ArchivoCPModelo) VALUES (?,?,?,?)"),
-            {QFileInfo(ruta).fileName(), QDate::currentDate().toString(Qt::ISODate), titular.id, texto(datos.modelo)});
-    const qint64 archivoId = db.lastInsertId();
-    Stmt ins(db, QStringLiteral("INSERT INTO CPxArchivo (CPxArchivoArchivoCPID, CPxArchivoVENC, CPxArchivoCEE, "
-                                "CPxArchivoCP, CPxArchivoEstablecimiento, CPxArchivoImgCP, CPxArchivoImgCEE, "
-                                "CPxArchivoEstado) VALUES (?,?,?,?,?,?,?,-1)"));
+    ImportStore::Archivo archivo(ctx_.td->db(), QFileInfo(ruta).fileName(), QDate::currentDate().toString(Qt::ISODate),
+                                 titular.id, texto(datos.modelo));
     const int cantidad = pdf.paginas() / 4;
     for (int k = 0; k < cantidad; ++k) {
         const int n = 4 * k + 1;
@@ -271,14 +262,11 @@ ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta,
         }
         const QString numero = leerCodigo(tiraNum, QStringLiteral("del número"), n);
         const QString cee = k == 0 ? cee1 : leerCodigo(tiraCee, QStringLiteral("del CEE"), n);
-        ins.reset();
-        ins.bindAll(
-            {archivoId, texto(datos.vencimiento), cee, numero, datos.establecimiento, png(tiraNum), png(tiraCee)});
-        ins.next();
+        archivo.agregarCP(texto(datos.vencimiento), cee, numero, datos.establecimiento, png(tiraNum), png(tiraCee));
         if ((k + 1) % kLiberarCada == 0)
             pdf.liberarPaginasLeidas();
     }
-    tx.commit();
+    archivo.confirmar();
     if (alCambiarArchivos)
         alCambiarArchivos();
     return Paso::Seguir;
