@@ -360,11 +360,6 @@ void TestEditor::buscarID()
              f.soja);
     QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Soja")), qint64(23));
     QCOMPARE(BuscarGranoAFIPID(db, QStringLiteral("Inexistente")), qint64(-1));
-    // Identifiers come from the program only.
-    QVERIFY_THROWS_EXCEPTION(Error, BuscarID(db, QStringLiteral("a"), QStringLiteral("Intermediarios;DROP"),
-                                             QStringLiteral("IntermediarioNombre"), QStringLiteral("IntermediarioID")));
-    QVERIFY_THROWS_EXCEPTION(Error, BuscarID(db, QStringLiteral("a"), QStringLiteral("Intermediarios"),
-                                             QStringLiteral("NoExiste"), QStringLiteral("IntermediarioID")));
 }
 
 void TestEditor::apertura()

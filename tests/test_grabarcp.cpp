@@ -4,10 +4,14 @@
 #include "support/testenv.h"
 
 #include "app/scriptedprompts.h"
+#include "tables/partes.h"
+#include "tables/tablareferencia.h"
 #include "waybill/cargacp.h"
+#include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tolvex;
@@ -138,6 +142,7 @@ class TestGrabarCP : public QObject
     void cargaSinFechaNiDirecciones();
     void eleccionDeParte_data();
     void eleccionDeParte();
+    void identificadoresDescritos();
 };
 
 void TestGrabarCP::nuevaCompleta()
@@ -529,6 +534,50 @@ void TestGrabarCP::eleccionDeParte()
     QCOMPARE(e.camion, camion);
     if (!camion.isEmpty())
         QCOMPARE(e.acoplado, QStringLiteral("CC222DD"));
+}
+
+// Table and column names reach the SQL text only from the program's descriptions: each one is
+// checked here once against a new database, not on every look-up.
+void TestGrabarCP::identificadoresDescritos()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    Db &db = env.db();
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    QStringList malos;
+    const auto columna = [&](const QString &tabla, const QString &col) {
+        if (!col.isEmpty() &&
+            (!ident.match(tabla).hasMatch() || !ident.match(col).hasMatch() || !db.hasColumn(tabla, col)))
+            malos << tabla + QLatin1Char('.') + col;
+    };
+    const QString cp = QStringLiteral("CP");
+    for (const DefParte &p : defPartes()) {
+        for (const char *c : {p.nombre, p.cuit, p.id})
+            columna(QLatin1String(p.tabla), QLatin1String(c));
+        columna(cp, QLatin1String(p.columnaCP));
+    }
+    for (const ListaCP &l : listasCP()) {
+        for (const QString &c : {l.sNombre, l.sCUIT, l.sCampoID})
+            columna(l.sTabla, c);
+        columna(cp, l.columnaCP);
+    }
+    for (const TablaReferencia &t : tablasReferencia()) {
+        for (const QString &c : {t.columnaNombre, t.columnaCUIT, t.columnaID, t.columnaLocalidad, t.columnaDomicilio,
+                                 t.columnaEstablecimiento, t.columnaRENSPA, t.columnaCP})
+            columna(t.tabla, c);
+        if (!t.consulta.isEmpty()) {
+            try {
+                db.query(t.consulta);
+            } catch (const DbError &e) {
+                malos << t.item + QStringLiteral(": ") + e.message();
+            }
+        }
+    }
+    // The store of a waybill looks up its holder and grains by these fixed names.
+    for (const char *c : {"TitularNombre", "TitularID"})
+        columna(QStringLiteral("Titulares"), QLatin1String(c));
+    columna(QStringLiteral("Granos"), QStringLiteral("GranoAFIPID"));
+    QCOMPARE(malos, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestGrabarCP)

@@ -1,75 +1,73 @@
 #include "tables/tablareferencia.h"
 
+#include "tables/partes.h"
+
 namespace tolvex
 {
 
 namespace
 {
 
-TablaReferencia parte(const char *item, const char *tabla, const char *singular, const char *consulta)
+QString col(const char *c) { return QLatin1String(c); }
+
+// A party table as the waybill's parties describe it; its rows: name, CUIT and key.
+TablaReferencia parte(const char *item, Parte p)
 {
+    const DefParte &d = defParte(p);
     TablaReferencia t;
     t.item = QString::fromUtf8(item);
     t.ventana = VentanaTabla::CUIT;
-    t.tabla = QLatin1String(tabla);
-    t.columnaNombre = QLatin1String(singular) + QLatin1String("Nombre");
-    t.columnaCUIT = QLatin1String(singular) + QLatin1String("CUIT");
-    t.columnaID = QLatin1String(singular) + QLatin1String("ID");
-    t.consulta = QLatin1String(consulta);
+    t.tabla = col(d.tabla);
+    t.columnaNombre = col(d.nombre);
+    t.columnaCUIT = col(d.cuit);
+    t.columnaID = col(d.id);
+    t.consulta = QStringLiteral("SELECT %1 AS Nombre, %2 AS CUIT, %3 AS ID FROM %4 ORDER BY %1")
+                     .arg(t.columnaNombre, t.columnaCUIT, t.columnaID, t.tabla);
     return t;
 }
 
-TablaReferencia conDomicilio(TablaReferencia t, const char *singular)
+// A party with an address: its address and locality columns are named after the party
+// (DestinatarioNombre: DestinatarioDomicilio, DestinatarioDomicilioLocalidadID).
+TablaReferencia conDomicilio(const char *item, Parte p)
 {
+    TablaReferencia t = parte(item, p);
+    const QString raiz = t.columnaNombre.chopped(int(qstrlen("Nombre")));
     t.ventana = VentanaTabla::CUITAdicionales;
-    t.columnaDomicilio = QLatin1String(singular) + QLatin1String("Domicilio");
-    t.columnaLocalidad = QLatin1String(singular) + QLatin1String("DomicilioLocalidadID");
+    t.columnaDomicilio = raiz + QLatin1String("Domicilio");
+    t.columnaLocalidad = raiz + QLatin1String("DomicilioLocalidadID");
+    t.consulta =
+        QStringLiteral("SELECT %1 AS Nombre, %2 AS CUIT, %3 AS ID, %4 AS Domicilio, Localidades.LocalidadNombre "
+                       "AS Localidad, %5 AS LocalidadID FROM %6 LEFT JOIN Localidades ON %6.%5 = "
+                       "Localidades.LocalidadID ORDER BY %6.%1")
+            .arg(t.columnaNombre, t.columnaCUIT, t.columnaID, t.columnaDomicilio, t.columnaLocalidad, t.tabla);
     return t;
 }
 
 TablaReferencia soloNombre(const char *item, const char *tabla, const char *singular, const char *consulta)
 {
-    TablaReferencia t = parte(item, tabla, singular, consulta);
+    TablaReferencia t;
+    t.item = QString::fromUtf8(item);
     t.ventana = VentanaTabla::Granos;
-    t.columnaCUIT.clear();
+    t.tabla = QLatin1String(tabla);
+    t.columnaNombre = QLatin1String(singular) + QLatin1String("Nombre");
+    t.columnaID = QLatin1String(singular) + QLatin1String("ID");
+    t.consulta = QLatin1String(consulta);
     return t;
 }
 
 QVector<TablaReferencia> crear()
 {
     QVector<TablaReferencia> v;
-    v << parte("Intermediarios", "Intermediarios", "Intermediario",
-               "SELECT Intermediarios.IntermediarioNombre AS Nombre, Intermediarios.IntermediarioCUIT AS CUIT, "
-               "Intermediarios.IntermediarioID AS ID FROM Intermediarios ORDER BY Intermediarios.IntermediarioNombre");
-    v << parte("Remitentes comerciales", "RemitentesComerciales", "Remitente",
-               "SELECT RemitenteNombre AS Nombre, RemitenteCUIT AS CUIT, RemitenteID AS ID FROM RemitentesComerciales "
-               "ORDER BY RemitenteNombre");
-    v << parte("Corredores", "Corredores", "Corredor",
-               "SELECT CorredorNombre AS Nombre, CorredorCUIT AS CUIT, CorredorID AS ID FROM Corredores "
-               "ORDER BY CorredorNombre");
-    v << parte("Representantes/Entregadores", "Representantes", "Representante",
-               "SELECT RepresentanteNombre AS Nombre, RepresentanteCUIT AS CUIT, RepresentanteID AS ID "
-               "FROM Representantes ORDER BY RepresentanteNombre");
-    v << conDomicilio(parte("Destinatarios", "Destinatarios", "Destinatario",
-                            "SELECT DestinatarioNombre AS Nombre, DestinatarioCUIT AS CUIT, DestinatarioID AS ID, "
-                            "DestinatarioDomicilio AS Domicilio, Localidades.LocalidadNombre AS Localidad, "
-                            "DestinatarioDomicilioLocalidadID AS LocalidadID FROM Destinatarios LEFT JOIN Localidades "
-                            "ON Destinatarios.DestinatarioDomicilioLocalidadID = Localidades.LocalidadID "
-                            "ORDER BY Destinatarios.DestinatarioNombre"),
-                      "Destinatario");
-    v << parte(
-        "Destinos", "Destinos", "Destino",
-        "SELECT DestinoNombre AS Nombre, DestinoCUIT AS CUIT, DestinoID AS ID FROM Destinos ORDER BY DestinoNombre");
-    v << conDomicilio(
-        parte("Transportistas", "Transportistas", "Transportista",
-              "SELECT Transportistas.TransportistaNombre AS Nombre, Transportistas.TransportistaCUIT AS CUIT, "
-              "Transportistas.TransportistaID AS ID, Transportistas.TransportistaDomicilio AS Domicilio, "
-              "Localidades.LocalidadNombre AS Localidad, TransportistaDomicilioLocalidadID AS LocalidadID "
-              "FROM Transportistas LEFT JOIN Localidades ON "
-              "Transportistas.TransportistaDomicilioLocalidadID = Localidades.LocalidadID "
-              "ORDER BY Transportistas.TransportistaNombre"),
-        "Transportista");
-    TablaReferencia choferes = parte("Choferes", "Choferes", "Chofer", "SELECT * FROM Choferes ORDER BY ChoferNombre");
+    v << parte("Intermediarios", Parte::Intermediario);
+    v << parte("Remitentes comerciales", Parte::RemitenteComercial);
+    v << parte("Corredores", Parte::Corredor);
+    v << parte("Representantes/Entregadores", Parte::Representante);
+    v << conDomicilio("Destinatarios", Parte::Destinatario);
+    v << parte("Destinos", Parte::Destino);
+    v << conDomicilio("Transportistas", Parte::Transportista);
+    // The drivers' window shows every column of the table.
+    TablaReferencia choferes = parte("Choferes", Parte::Chofer);
+    choferes.consulta = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(choferes.tabla, choferes.columnaNombre);
     choferes.ventana = VentanaTabla::Choferes;
     v << choferes;
     v << soloNombre("Granos/Especies", "Granos", "Grano",
@@ -124,12 +122,8 @@ QVector<TablaReferencia> crear()
     dist.columnaID = QStringLiteral("DistanciaID");
     v << dist;
 
-    v << parte(
-        "Mercados a término", "Mercados", "Mercado",
-        "SELECT MercadoNombre AS Nombre, MercadoCUIT AS CUIT, MercadoID AS ID FROM Mercados ORDER BY MercadoNombre");
-    v << parte("Intermediarios de fletes", "IntermediariosFletes", "IntermediarioFlete",
-               "SELECT IntermediarioFleteNombre AS Nombre, IntermediarioFleteCUIT AS CUIT, IntermediarioFleteID AS ID "
-               "FROM IntermediariosFletes ORDER BY IntermediarioFleteNombre");
+    v << parte("Mercados a término", Parte::Mercado);
+    v << parte("Intermediarios de fletes", Parte::IntermediarioFlete);
     return v;
 }
 

@@ -30,14 +30,6 @@ QVariantMap filaMap(const Rows &r, int i)
     return m;
 }
 
-// Identifiers are never typed by the user; this keeps anything else out of the SQL text.
-void exigeIdentificador(Db &db, const QString &tabla, const QString &campo)
-{
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    if (!ident.match(tabla).hasMatch() || !ident.match(campo).hasMatch() || !db.hasColumn(tabla, campo))
-        throw Error(QStringLiteral("Campo desconocido: %1.%2").arg(tabla, campo));
-}
-
 } // namespace
 
 const QVector<ListaCP> &listasCP()
@@ -111,12 +103,6 @@ qint64 BuscarID(Db &db, const QString &sBuscar, const QString &sTabla, const QSt
 {
     if (sBuscar.isEmpty())
         return -1;
-    static const QString granoAFIP = QStringLiteral("GranoAFIPID>0 AND GranoNombre");
-    if (sCampo == granoAFIP)
-        exigeIdentificador(db, sTabla, QStringLiteral("GranoNombre"));
-    else
-        exigeIdentificador(db, sTabla, sCampo);
-    exigeIdentificador(db, sTabla, sCampoID);
     const QVariant v = db.scalar(QStringLiteral("SELECT ") + sCampoID + QStringLiteral(" FROM ") + sTabla +
                                      QStringLiteral(" WHERE ") + sCampo + QStringLiteral("=? LIMIT 1"),
                                  {sBuscar});
@@ -133,7 +119,6 @@ qint64 BuscarGranoAFIPID(Db &db, const QString &grano)
 
 std::optional<QVariantMap> filaPorNombre(Db &db, const ListaCP &lista, const QString &nombre)
 {
-    exigeIdentificador(db, lista.sTabla, lista.sNombre);
     const Rows r = db.query(QStringLiteral("SELECT * FROM ") + lista.sTabla + QStringLiteral(" WHERE ") +
                                 lista.sNombre + QStringLiteral("=?"),
                             {nombre});
@@ -254,13 +239,11 @@ qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> lo
 qint64 agregarItem(Db &db, const ListaCP &lista, const QString &nombre, const QString &cuit, const QString &camion,
                    const QString &acoplado)
 {
-    exigeIdentificador(db, lista.sTabla, lista.sNombre);
     if (lista.sTabla == QLatin1String("Choferes")) {
         db.exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre, ChoferCUIT, ChoferCamion, ChoferAcoplado) "
                                "VALUES (?,?,?,?)"),
                 {nombre.trimmed(), cuit, camion.trimmed(), acoplado.trimmed()});
     } else if (!lista.sCUIT.isEmpty()) {
-        exigeIdentificador(db, lista.sTabla, lista.sCUIT);
         db.exec(QStringLiteral("INSERT INTO ") + lista.sTabla + QStringLiteral(" (") + lista.sNombre +
                     QStringLiteral(", ") + lista.sCUIT + QStringLiteral(") VALUES (?,?)"),
                 {nombre.trimmed(), cuit});

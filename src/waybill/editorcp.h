@@ -58,8 +58,9 @@ const QVector<ListaCP> &listasCP();
 // ---- Look-ups -------------------------------------------------------------------------------
 
 // sCampoID of the first row of sTabla whose sCampo equals sBuscar, -1 when there is none or the
-// text is empty. Table and column names must be plain identifiers of the schema (checked); the
-// one compound field allowed is "GranoAFIPID>0 AND GranoNombre" (grains the editor offers).
+// text is empty. The value is bound; table and column names come only from the program's fixed
+// descriptions (a test checks them against the schema); the one compound field is
+// "GranoAFIPID>0 AND GranoNombre" (grains the editor offers).
 qint64 BuscarID(Db &db, const QString &sBuscar, const QString &sTabla, const QString &sCampo, const QString &sCampoID);
 // GranoAFIPID of the grain of that name, -1 when none.
 qint64 BuscarGranoAFIPID(Db &db, const QString &grano);
