@@ -10,6 +10,7 @@
 #include "app/mainstore.h"
 #include "waybill/editorcp.h"
 #include "waybill/solicitudctg.h"
+#include "waybill/ui/tfnuevacp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 
 #include <QApplication>
@@ -567,6 +568,34 @@ class TestCtgEditor : public QObject
             QCOMPARE(f.env.prompts.shown.first().icon, Icon::Information);
         }
         QCOMPARE(server.requests.size(), 0);
+    }
+
+    // The earlier form's editor: no expiry check (an expired signature goes on), the turn as
+    // typed, no trace panel, and the grant shown and kept in the editor but not stored.
+    void modeloAnterior()
+    {
+        FirmaPrueba vencida(QStringLiteral("20123456786"), QStringLiteral("Agro Uno SA"), QStringLiteral("agrouno"),
+                            -1);
+        QVERIFY2(vencida.ok(), qPrintable(vencida.error));
+        Fixture f(vencida.texto);
+        f.env.db().exec(QStringLiteral("UPDATE ArchivosCP SET ArchivoCPModelo=''"));
+        f.env.ctx.trazaWS = true;
+        auto ed = std::make_unique<TFNuevaCP>(f.env.ctx);
+        ed->setBlancos(blancoPorId(f.env.db(), f.blanco));
+        ed->setCorreccion(f.cp);
+        ed->FormShow();
+        ed->show();
+        solicitar(*ed, {}, QStringLiteral(" T12 "));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(elemento(server.requests[0].body, QStringLiteral("turno")), QStringLiteral(" T12 "));
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->text(), QStringLiteral("10200345"));
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtTarRef")->text(), QStringLiteral("1234.5"));
+        QCOMPARE(f.env.prompts.texts().size(), 1);
+        QVERIFY(f.env.prompts.lastText().startsWith(QStringLiteral("Datos del CTG otorgado:\r\nCTG: 10200345")));
+        QCOMPARE(f.env.ctx.editor.sCTGFechaEmision, QStringLiteral("10/03/2021 10:15:00"));
+        QVERIFY(f.columna("CPCTG").isNull());
+        QVERIFY(!ed->findChild<QPlainTextEdit *>(QStringLiteral("mWS")));
+        QVERIFY(ed->isVisible());
     }
 
     // The refusal text and the harvest code without the window.

@@ -75,6 +75,10 @@ CargaCP cargaCP(Db &db, qint64 cpid, bool corregir)
     c.tarifaReferencia = formatoTarifa(col("CPTarifaReferencia"));
     c.cupoFecha = fechaGuardada(col("CPCupoStaFeFecha"));
     c.cupoNumero = texto(col("CPCupoStaFeNumero"));
+    c.pesadaGuardada = col("CPPesadaDestino").toBool();
+    c.calidadConforme = !col("CPCalidad").isNull() && col("CPCalidad").toInt() == 1;
+    c.fletePagado = texto(col("CPFletePagado"));
+    c.fletePagar = texto(col("CPFletePagar"));
     return c;
 }
 

@@ -45,6 +45,12 @@ struct CargaCP {
     QString tarifa, tarifaReferencia; // formatted as the boxes show them
     QDate cupoFecha;
     QString cupoNumero;
+
+    // What the earlier form model loads in both modes: weighed at destination, the quality
+    // (CPCalidad 1: "Conforme") and the two freight boxes.
+    bool pesadaGuardada = false;
+    bool calidadConforme = false;
+    QString fletePagado, fletePagar;
 };
 
 // Reads the issued waybill and applies the loading rules of the mode. encontrada is false when

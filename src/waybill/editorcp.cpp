@@ -32,45 +32,51 @@ QVariantMap filaMap(const Rows &r, int i)
 
 } // namespace
 
+// The party lists come from the one description of the party tables; the editor adds the
+// caption it shows before each list.
+static_assert(LIntermediario == int(Parte::Intermediario) && LMercado == int(Parte::Mercado) &&
+                  LIntermediarioFlete == int(Parte::IntermediarioFlete) && LChofer == int(Parte::Chofer) &&
+                  LChofer + 1 == kPartes,
+              "the party lists follow Parte");
+
 const QVector<ListaCP> &listasCP()
 {
-    static const QVector<ListaCP> listas = {
-        L("cmbIntermediario", "Intermediarios", QStringLiteral("Intermediario"), "IntermediarioCUIT",
-          "IntermediarioNombre", "IntermediarioID", "CPIntermediarioID", "edtCUIT_Intermediario",
-          QStringLiteral(" Intermediario")),
-        L("cmbRemitenteComercial", "RemitentesComerciales", QStringLiteral("Remitente Comercial"), "RemitenteCUIT",
-          "RemitenteNombre", "RemitenteID", "CPRemitenteID", "edtCUIT_RemitenteComercial",
-          QStringLiteral(" Remitente comercial")),
-        L("cmbCorredor", "Corredores", QStringLiteral("Corredor comprador"), "CorredorCUIT", "CorredorNombre",
-          "CorredorID", "CPCorredorID", "edtCUIT_Corredor", QStringLiteral(" Corredor comprador")),
-        L("cmbMercado", "Mercados", QStringLiteral("Mercado a Término"), "MercadoCUIT", "MercadoNombre", "MercadoID",
-          "CPMercadoID", "edtCUIT_Mercado", QStringLiteral(" Mercado a Término")),
-        L("cmbCorredorVendedor", "Corredores", QStringLiteral("Corredor Vendedor"), "CorredorCUIT", "CorredorNombre",
-          "CorredorID", "CPCorredorVendedorID", "edtCUIT_CorredorVendedor", QStringLiteral(" Corredor Vendedor")),
-        L("cmbRepresentante", "Representantes", QStringLiteral("Representante/Entregador"), "RepresentanteCUIT",
-          "RepresentanteNombre", "RepresentanteID", "CPRepresentanteID", "edtCUIT_Representante",
-          QStringLiteral(" Representante/Entregador")),
-        L("cmbDestinatario", "Destinatarios", QStringLiteral("Destinatario"), "DestinatarioCUIT", "DestinatarioNombre",
-          "DestinatarioID", "CPDestinatarioID", "edtCUIT_Destinatario", QStringLiteral(" Destinatario")),
-        L("cmbDestino", "Destinos", QStringLiteral("Destino"), "DestinoCUIT", "DestinoNombre", "DestinoID",
-          "CPDestinoID", "edtCUIT_Destino", QStringLiteral(" Destino")),
-        L("cmbIntermediarioFlete", "IntermediariosFletes", QStringLiteral("Intermediario del flete"),
-          "IntermediarioFleteCUIT", "IntermediarioFleteNombre", "IntermediarioFleteID", "CPIntermediarioFleteID",
-          "edtCUIT_IntermediarioFlete", QStringLiteral(" Intermediario del flete")),
-        L("cmbTransportista", "Transportistas", QStringLiteral("Transportista"), "TransportistaCUIT",
-          "TransportistaNombre", "TransportistaID", "CPTransportistaID", "edtCUIT_Transportista",
-          QStringLiteral(" Transportista")),
-        L("cmbChofer", "Choferes", QStringLiteral("Chofer"), "ChoferCUIT", "ChoferNombre", "ChoferID", "CPChoferID",
-          "edtCUIT_Chofer", QStringLiteral(" Chofer")),
-        L("cmbPagador", "Pagadores", QStringLiteral("Pagador del Flete"), "", "PagadorNombre", "PagadorID",
-          "CPPagadorFleteID", "", QStringLiteral(" Pagador del Flete")),
-        L("cmbTipo", "Tipos", QStringLiteral("Tipo de grano"), "", "TipoNombre", "TipoID", "CPTipoID", "",
-          QStringLiteral(" Tipo")),
-        L("cmbGrano", "Granos", QString(), "", "GranoNombre", "GranoID", "CPGranoID", "",
-          QStringLiteral(" Grano/Especie")),
-    };
+    static const QVector<ListaCP> listas = [] {
+        static const char *const captions[kPartes] = {" Intermediario",
+                                                      " Remitente comercial",
+                                                      " Corredor comprador",
+                                                      " Mercado a Término",
+                                                      " Corredor Vendedor",
+                                                      " Representante/Entregador",
+                                                      " Destinatario",
+                                                      " Destino",
+                                                      " Intermediario del flete",
+                                                      " Transportista",
+                                                      " Chofer"};
+        QVector<ListaCP> out;
+        for (const DefParte &p : defPartes())
+            out.append(L(p.lista, p.tabla, QString::fromUtf8(p.tipo), p.cuit, p.nombre, p.id, p.columnaCP, p.cuitBox,
+                         QString::fromUtf8(captions[static_cast<int>(p.parte)])));
+        out.append(L("cmbPagador", "Pagadores", QStringLiteral("Pagador del Flete"), "", "PagadorNombre", "PagadorID",
+                     "CPPagadorFleteID", "", QStringLiteral(" Pagador del Flete")));
+        out.append(L("cmbTipo", "Tipos", QStringLiteral("Tipo de grano"), "", "TipoNombre", "TipoID", "CPTipoID", "",
+                     QStringLiteral(" Tipo")));
+        out.append(L("cmbGrano", "Granos", QString(), "", "GranoNombre", "GranoID", "CPGranoID", "",
+                     QStringLiteral(" Grano/Especie")));
+        return out;
+    }();
     return listas;
 }
+
+QString captionLista(Lista l, ModeloCP m)
+{
+    // The earlier form names the buying broker just "Corredor".
+    if (m == ModeloCP::Anterior && l == LCorredor)
+        return QStringLiteral(" Corredor");
+    return listasCP().at(l).caption;
+}
+
+bool listaDelModelo(Lista l, ModeloCP m) { return l >= kPartes || parteDelModelo(m, static_cast<Parte>(l)); }
 
 QString consultaLista(Lista l)
 {

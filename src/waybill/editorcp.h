@@ -52,8 +52,13 @@ struct ListaCP {
     QString caption;   // label shown before the list
 };
 
-// The bindings, indexed by Lista.
+// The bindings, indexed by Lista; the eleven party lists are read from the party description
+// (tables/partes.h).
 const QVector<ListaCP> &listasCP();
+// The caption shown before a list on a form model.
+QString captionLista(Lista l, ModeloCP m);
+// Whether the form model has that list (the earlier one lacks three parties).
+bool listaDelModelo(Lista l, ModeloCP m);
 
 // ---- Look-ups -------------------------------------------------------------------------------
 

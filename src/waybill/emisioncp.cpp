@@ -7,6 +7,7 @@
 #include "store/td.h"
 #include "waybill/grabarcp.h"
 #include "waybill/prepararcp.h"
+#include "waybill/reportecpanterior.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <iterator>
+#include <span>
 
 namespace tolvex
 {
@@ -41,16 +44,12 @@ QStringList archivosHojasSeparadas(const QString &ruta)
     return out;
 }
 
-QStringList exportarCopiasCP(const ReporteCP &rep, const DatosCP &datos, const QString &ruta, bool hojasSeparadas)
+namespace
 {
-    QList<QPair<QString, QByteArray>> archivos;
-    if (hojasSeparadas) {
-        const QStringList nombres = archivosHojasSeparadas(ruta);
-        for (int i = 0; i < nombres.size(); ++i)
-            archivos.append({nombres[i], pdfCP(rep, datos, {titulosCopias()[i]})});
-    } else {
-        archivos.append({ruta, pdfCP(rep, datos, titulosCopias())});
-    }
+
+// Every file is produced in memory first; all are written or none stays.
+QStringList escribirCopias(const QList<QPair<QString, QByteArray>> &archivos)
+{
     QStringList escritos;
     try {
         for (const auto &a : archivos) {
@@ -64,6 +63,41 @@ QStringList exportarCopiasCP(const ReporteCP &rep, const DatosCP &datos, const Q
         throw;
     }
     return escritos;
+}
+
+} // namespace
+
+QStringList exportarCopiasCP(const ReporteCP &rep, const DatosCP &datos, const QString &ruta, bool hojasSeparadas)
+{
+    QList<QPair<QString, QByteArray>> archivos;
+    if (hojasSeparadas) {
+        const QStringList nombres = archivosHojasSeparadas(ruta);
+        for (int i = 0; i < nombres.size(); ++i)
+            archivos.append({nombres[i], pdfCP(rep, datos, {titulosCopias()[i]})});
+    } else {
+        archivos.append({ruta, pdfCP(rep, datos, titulosCopias())});
+    }
+    return escribirCopias(archivos);
+}
+
+QStringList exportarCopiasCPAnterior(Db &db, qint64 nTitular, const BanderasTitular &b, const ValoresCP &v,
+                                     const QString &ruta)
+{
+    QList<QPair<QString, QByteArray>> archivos;
+    if (v.chkHojasSeparadas) {
+        // Each sheet from its own one-page report.
+        const QStringList nombres = archivosHojasSeparadas(ruta);
+        for (int i = 0; i < nombres.size(); ++i) {
+            QList<ReporteCP> hojas = repCPAnterior(reportesCPAnterior()[i + 1], b.doble);
+            const DatosCP d = PrepararCPAnterior(hojas, v, db, nTitular, b.largo);
+            archivos.append({nombres[i], pdfHojasCP(hojas, {d})});
+        }
+    } else {
+        QList<ReporteCP> hojas = repCPAnterior(reportesCPAnterior()[0], b.doble);
+        const DatosCP d = PrepararCPAnterior(hojas, v, db, nTitular, b.largo);
+        archivos.append({ruta, pdfHojasCP(hojas, QList<DatosCP>(hojas.size(), d))});
+    }
+    return escribirCopias(archivos);
 }
 
 bool patenteValida(const QString &patente)
@@ -100,10 +134,32 @@ bool EmisionCP::VerificarDatosFaltantes(const ValoresCP &v)
 {
     auto vacio = [](const QString &s) { return s.trimmed().isEmpty(); };
     auto parte = [&](Parte x) { return vacio(v.parte(x).nombre); };
-    const struct {
+    struct Item {
         bool falta;
         const char *item;
-    } items[] = {
+    };
+    const Item anterior[] = {
+        {vacio(v.edtCTG), " - CTG"},
+        {parte(Parte::Intermediario), " - Intermediario"},
+        {parte(Parte::RemitenteComercial), " - Remitente comercial"},
+        {parte(Parte::Corredor), " - Corredor"},
+        {parte(Parte::Representante), " - Representante/Entregador"},
+        {parte(Parte::Destinatario), " - Destinatario"},
+        {parte(Parte::Destino), " - Destino"},
+        {parte(Parte::Transportista), " - Transportista"},
+        {parte(Parte::Chofer), " - Chofer"},
+        {vacio(v.cmbGrano), " - Grano/Especie"},
+        {vacio(v.edtCosecha), " - Cosecha"},
+        {vacio(v.edtKgsEstimados) && vacio(v.edtPesoBruto), " - Kgs. estimados o Peso Bruto"},
+        {vacio(v.cmbDireccionProcedenciaQ), " - Dirección de procedencia"},
+        {vacio(v.cmbDireccionDestinoQ), " - Dirección de destino"},
+        {vacio(v.cmbPagador), " - Pagador del flete"},
+        {vacio(v.edtCamion), " - Camión"},
+        {vacio(v.edtAcoplado), " - Acoplado"},
+        {vacio(v.edtKm), " - Km a recorrer"},
+        {vacio(v.edtTarRef), " - Tarifa de Referencia"},
+    };
+    const Item actual[] = {
         {vacio(v.edtCTG), " - CTG"},
         {parte(Parte::Intermediario), " - Intermediario"},
         {parte(Parte::RemitenteComercial), " - Remitente comercial"},
@@ -129,7 +185,10 @@ bool EmisionCP::VerificarDatosFaltantes(const ValoresCP &v)
     };
     QString texto = QStringLiteral("Atención, faltan los siguientes datos:");
     bool falta = false;
-    for (const auto &i : items) {
+    const bool esAnterior = v.modelo == ModeloCP::Anterior;
+    const auto *items = esAnterior ? anterior : actual;
+    const qsizetype n = esAnterior ? std::size(anterior) : std::size(actual);
+    for (const Item &i : std::span(items, n)) {
         if (!i.falta)
             continue;
         texto += QLatin1Char('\r') + QString::fromUtf8(i.item);
@@ -177,10 +236,13 @@ EmisionCP::Resultado EmisionCP::butEmitirClick(const ValoresCP &v)
         return Resultado::Cancelado;
     }
 
-    // 8.
+    // 8. The earlier model always starts in the documents folder and remembers none.
+    const bool anterior = v.modelo == ModeloCP::Anterior;
     QSettings settings(QStringLiteral("Surcanda"), QStringLiteral("Tolvex"));
     dlg.title = QStringLiteral("Guardar carta de porte");
-    if (settings.contains(QStringLiteral("SAVE"))) {
+    if (anterior) {
+        dlg.directory = withSlashNative(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    } else if (settings.contains(QStringLiteral("SAVE"))) {
         const QString save = settings.value(QStringLiteral("SAVE")).toString();
         dlg.directory = !save.isEmpty()
                             ? save
@@ -205,17 +267,23 @@ EmisionCP::Resultado EmisionCP::butEmitirClick(const ValoresCP &v)
 
     // 10.
     const QString carpeta = carpetaDe(ruta);
-    settings.setValue(QStringLiteral("SAVE"), carpeta);
-    settings.sync();
+    if (!anterior) {
+        settings.setValue(QStringLiteral("SAVE"), carpeta);
+        settings.sync();
+    }
 
     {
         // 11-14. The files are written before the waybill is stored: a file that cannot be
         // written stops issuing with nothing stored.
         BusyCursor busy(p);
-        const DatosCP datos = PrepararCP(rep, v, db, ctx_.nTitular, ctx_.editor.sRENSPA, flags.largo);
         QStringList escritos;
         try {
-            escritos = exportarCopiasCP(rep, datos, ruta, v.chkHojasSeparadas);
+            if (anterior) {
+                escritos = exportarCopiasCPAnterior(db, ctx_.nTitular, flags, v, ruta);
+            } else {
+                const DatosCP datos = PrepararCP(rep, v, db, ctx_.nTitular, ctx_.editor.sRENSPA, flags.largo);
+                escritos = exportarCopiasCP(rep, datos, ruta, v.chkHojasSeparadas);
+            }
         } catch (const Error &e) {
             p.message(kAtencion, e.message(), Icon::Error);
             return Resultado::Cancelado;
@@ -267,7 +335,14 @@ std::optional<EmisionCP::Vista> EmisionCP::butVistaPreviaClick(const ValoresCP &
     const BanderasTitular flags = banderasTitular(db, ctx_.nTitular);
     ReporteCP &rep = reporte(flags.doble);
     BusyCursor busy(*ctx_.prompts);
-    Vista vista{rep, {}};
+    Vista vista{rep, {}, {}};
+    if (v.modelo == ModeloCP::Anterior) {
+        // The four pages of "Carta de Porte" are the four copies.
+        vista.hojas = repCPAnterior(reportesCPAnterior()[0], flags.doble);
+        vista.datos = PrepararCPAnterior(vista.hojas, v, db, ctx_.nTitular, flags.largo);
+        vista.rep = vista.hojas.value(0);
+        return vista;
+    }
     vista.datos = PrepararCP(rep, v, db, ctx_.nTitular, ctx_.editor.sRENSPA, flags.largo);
     vista.rep = rep;
     return vista;

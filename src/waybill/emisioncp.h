@@ -2,6 +2,7 @@
 // Issuing and preview of a waybill of the current form model: the checks and questions, the save
 // dialog, the PDF copies and the store. Everything the user is asked goes through Prompts, so the
 // editor window only hands over its values and reacts to the outcome.
+#include "waybill/prepararcp.h"
 #include "waybill/rendercp.h"
 #include "waybill/valorescp.h"
 
@@ -12,12 +13,18 @@ namespace tolvex
 {
 
 struct AppContext;
+class Db;
 
 // Writes the copies of a prepared report: one four-page PDF at ruta, or, with separate sheets,
 // four one-page files named from ruta without its last four characters + " EMISOR.pdf" and so
 // on. Every file is produced in memory first and written whole; throws Error naming the file
 // that could not be written. Returns the files written.
 QStringList exportarCopiasCP(const ReporteCP &rep, const DatosCP &datos, const QString &ruta, bool hojasSeparadas);
+
+// The same for the earlier form model: the four-page report "Carta de Porte", or with separate
+// sheets each file from its own one-page report, prepared from the values.
+QStringList exportarCopiasCPAnterior(Db &db, qint64 nTitular, const BanderasTitular &b, const ValoresCP &v,
+                                     const QString &ruta);
 
 // The four names of the separate sheets for a chosen file.
 QStringList archivosHojasSeparadas(const QString &ruta);
@@ -43,6 +50,7 @@ class EmisionCP
     struct Vista {
         ReporteCP rep;
         DatosCP datos;
+        QList<ReporteCP> hojas; // earlier model: one design per page (rep is the first)
     };
     std::optional<Vista> butVistaPreviaClick(const ValoresCP &v);
 

@@ -84,10 +84,12 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPCTG", v.edtCTG);
         put("CPTitularID", BuscarID(db, v.edtTitular, QStringLiteral("Titulares"), QStringLiteral("TitularNombre"),
                                     QStringLiteral("TitularID")));
+        const bool anterior = v.modelo == ModeloCP::Anterior;
         for (const DefParte &p : defPartes())
-            cols.append(
-                {QString::fromLatin1(p.columnaCP), BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
-                                                            QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
+            if (parteDelModelo(v.modelo, p.parte))
+                cols.append({QString::fromLatin1(p.columnaCP),
+                             BuscarID(db, v.parte(p.parte).nombre, QString::fromLatin1(p.tabla),
+                                      QString::fromLatin1(p.nombre), QString::fromLatin1(p.id))});
         put("CPGranoID", BuscarID(db, v.cmbGrano, QStringLiteral("Granos"),
                                   QStringLiteral("GranoAFIPID>0 AND GranoNombre"), QStringLiteral("GranoID")));
         put("CPTipoID",
@@ -98,6 +100,8 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPKgEstimado", entero(v.edtKgsEstimados, QStringLiteral("Kgs. Estimados")));
         if (v.rbtConforme) // otherwise the stored value stays as it is
             put("CPCalidad", 1);
+        else if (anterior && v.rbtCondicional) // the earlier editor always shows one of the two
+            put("CPCalidad", 0);
         put("CPBruto", entero(v.edtPesoBruto, QStringLiteral("Peso Bruto")));
         put("CPTara", entero(v.edtPesoTara, QStringLiteral("Peso Tara")));
         put("CPNeto", entero(v.edtPesoNeto, QStringLiteral("Peso Neto")));
@@ -121,6 +125,10 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPCamionID", v.edtCamion);
         put("CPAcopladoID", v.edtAcoplado);
         put("CPKm", entero(v.edtKm, QStringLiteral("Km a recorrer")));
+        if (anterior) {
+            put("CPFletePagado", v.edtFletePagado);
+            put("CPFletePagar", v.edtFleteAPagar);
+        }
         if (!v.edtTarifa.trimmed().isEmpty())
             put("CPTarifa", tarifa(v.edtTarifa, QStringLiteral("Tarifa")));
         if (!v.edtTarRef.trimmed().isEmpty())

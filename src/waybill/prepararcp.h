@@ -28,4 +28,9 @@ QImage tiraCodigoCP(const QImage &img);
 DatosCP PrepararCP(ReporteCP &rep, const ValoresCP &v, Db &db, qint64 nTitular, const QString &sRENSPA,
                    bool bTitularLargo);
 
+// The same for the earlier form model on the pages of one of its reports (reportecpanterior.h):
+// the pictures and boxes of the pages present are filled, the holder box of each gets 7 points
+// with bTitularLargo, and the establishment box is hidden while the establishment is empty.
+DatosCP PrepararCPAnterior(QList<ReporteCP> &hojas, const ValoresCP &v, Db &db, qint64 nTitular, bool bTitularLargo);
+
 } // namespace tolvex

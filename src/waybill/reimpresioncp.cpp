@@ -107,6 +107,24 @@ CPCargada cargarCPGuardada(Db &db, qint64 cpid)
     v.cmbPagador = nombre(LPagador);
     v.edtTarifa = formatoTarifa(col("CPTarifa"));
     v.edtTarRef = formatoTarifa(col("CPTarifaReferencia"));
+
+    // A blank of the earlier form model prints on that form, with the quality and the freight
+    // boxes as its editor restores them.
+    const Rows modelo = db.query(QStringLiteral("SELECT a.ArchivoCPModelo FROM CPxArchivo x JOIN ArchivosCP a ON "
+                                                "a.ArchivoCPID=x.CPxArchivoArchivoCPID WHERE x.CPxArchivoID=?"),
+                                 {v.cpxArchivoID});
+    if (!modelo.isEmpty() && modelo.rows[0][0].toString() != QLatin1String("201707")) {
+        v.modelo = ModeloCP::Anterior;
+        v.chkDDJJ = false;
+        const bool conforme = !col("CPCalidad").isNull() && col("CPCalidad").toInt() == 1;
+        v.rbtConforme = conforme;
+        v.rbtCondicional = !conforme;
+        v.edtFletePagado = texto(col("CPFletePagado"));
+        v.edtFleteAPagar = texto(col("CPFletePagar"));
+        for (const DefParte &d : defPartes())
+            if (!parteDelModelo(v.modelo, d.parte))
+                v.parte(d.parte) = {};
+    }
     return c;
 }
 
@@ -124,9 +142,14 @@ int imprimirCP(AppContext &ctx, const QString &numero, bool hojasSeparadas, cons
         CPCargada c = cargarCPGuardada(db, cpid);
         c.valores.chkHojasSeparadas = hojasSeparadas;
         const BanderasTitular flags = banderasTitular(db, c.titularId);
-        ReporteCP rep = reporteParaTitular(flags);
-        const DatosCP datos = PrepararCP(rep, c.valores, db, c.titularId, c.sRENSPA, flags.largo);
-        const QStringList escritos = exportarCopiasCP(rep, datos, salida, hojasSeparadas);
+        QStringList escritos;
+        if (c.valores.modelo == ModeloCP::Anterior) {
+            escritos = exportarCopiasCPAnterior(db, c.titularId, flags, c.valores, salida);
+        } else {
+            ReporteCP rep = reporteParaTitular(flags);
+            const DatosCP datos = PrepararCP(rep, c.valores, db, c.titularId, c.sRENSPA, flags.largo);
+            escritos = exportarCopiasCP(rep, datos, salida, hojasSeparadas);
+        }
         for (const QString &f : escritos)
             std::fprintf(stdout, "%s\n", qPrintable(f));
         return 0;

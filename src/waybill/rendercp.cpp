@@ -295,12 +295,16 @@ void dibujarPaginaCP(QPainter &p, const ReporteCP &rep, const DatosCP &datos, do
     p.setRenderHint(QPainter::TextAntialiasing, true);
     // Pictures go underneath, so a signature with a white ground never hides a printed line.
     for (const ElementoCP &e : rep.elementos) {
+        if (!e.visible)
+            continue;
         if (e.tipo == ElementoCP::Imagen)
             dibujarImagen(p, s, e, datos.imagenes.value(e.nombre));
         else if (e.tipo == ElementoCP::Logo)
             dibujarLogoCP(p, s(e.mm));
     }
     for (const ElementoCP &e : rep.elementos) {
+        if (!e.visible)
+            continue;
         switch (e.tipo) {
         case ElementoCP::Marco:
             p.setPen(pluma(s, e.lineaPx));
@@ -404,6 +408,14 @@ QByteArray conPropiedades(const QByteArray &pdf)
 
 QByteArray pdfPaginasCP(const ReporteCP &rep, const QList<DatosCP> &paginas)
 {
+    QList<ReporteCP> hojas;
+    for (qsizetype i = 0; i < paginas.size(); ++i)
+        hojas.append(rep);
+    return pdfHojasCP(hojas, paginas);
+}
+
+QByteArray pdfHojasCP(const QList<ReporteCP> &hojas, const QList<DatosCP> &paginas)
+{
     QByteArray bytes;
     {
         QBuffer buf(&bytes);
@@ -417,12 +429,10 @@ QByteArray pdfPaginasCP(const ReporteCP &rep, const QList<DatosCP> &paginas)
         QPainter p;
         if (!p.begin(&w))
             throw Error(QStringLiteral("No se pudo generar el PDF de la Carta de Porte."));
-        bool first = true;
-        for (const DatosCP &d : paginas) {
-            if (!first)
+        for (qsizetype i = 0; i < paginas.size() && i < hojas.size(); ++i) {
+            if (i > 0)
                 w.newPage();
-            first = false;
-            dibujarPaginaCP(p, rep, d, w.resolution());
+            dibujarPaginaCP(p, hojas[i], paginas[i], w.resolution());
         }
         p.end();
     }

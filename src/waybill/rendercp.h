@@ -42,6 +42,8 @@ QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos
 
 // One PDF with one A4 page per set of values, with the same export settings and properties.
 QByteArray pdfPaginasCP(const ReporteCP &rep, const QList<DatosCP> &paginas);
+// One PDF whose page i is drawn from hojas[i] with paginas[i] (forms whose copies differ in design).
+QByteArray pdfHojasCP(const QList<ReporteCP> &hojas, const QList<DatosCP> &paginas);
 
 // A page as an image at the given resolution (preview, tests).
 QImage imagenPaginaCP(const ReporteCP &rep, const DatosCP &datos, double dpi);

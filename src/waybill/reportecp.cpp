@@ -1,5 +1,7 @@
 #include "waybill/reportecp.h"
 
+#include "waybill/armadocp.h"
+
 namespace tolvex
 {
 
@@ -25,90 +27,54 @@ const ElementoCP *ReporteCP::cajaDe(const QString &variable) const
     return nullptr;
 }
 
+// Sections 5 and 6, filled in by hand at destination and when the unloading place changes; the
+// same on both form models but for the plant number's label.
+void seccionesDescargaCP(Armado &a, const QString &planta)
+{
+    a.redondeado(10.0, 208.0, 189.9, 24.0);
+    a.linea(10.0, 213.9, 199.9, 213.9);
+    a.linea(10.0, 219.8, 137.0, 219.8);
+    a.linea(10.0, 225.8, 137.0, 225.8);
+    a.linea(61.0, 213.9, 61.0, 225.8);
+    a.linea(84.0, 213.9, 84.0, 232.0);
+    a.linea(137.0, 213.9, 137.0, 232.0);
+    a.etiqueta(10.2, 208.2, 5.0, 5.6, QStringLiteral("5"), 9, true, HAlin::Centro);
+    a.etiqueta(16.0, 208.2, 120.0, 5.6, QStringLiteral("  DATOS A COMPLETAR EN EL LUGAR DE DESTINO Y DESCARGA"), 9,
+               true);
+    a.etiqueta(10.2, 214.1, 25.0, 5.6, QStringLiteral("Fecha Arribo"));
+    a.etiqueta(61.2, 214.1, 12.0, 5.6, QStringLiteral("Hora"));
+    a.etiqueta(84.2, 214.1, 30.0, 5.6, QStringLiteral("Peso Bruto (Kgrs.)"));
+    a.etiqueta(10.2, 219.9, 25.0, 5.7, QStringLiteral("Fecha Descarga"));
+    a.etiqueta(61.2, 220.0, 12.0, 5.7, QStringLiteral("Hora"));
+    a.etiqueta(84.2, 220.0, 30.0, 5.7, QStringLiteral("Peso Tara (Kgrs.)"));
+    a.etiqueta(10.2, 226.0, 25.0, 5.7, QStringLiteral("Turno Nro"));
+    a.etiqueta(84.2, 225.9, 30.0, 5.8, QStringLiteral("Peso Neto (Kgrs.)"));
+    a.etiqueta(137.3, 213.8, 30.0, 5.0, QStringLiteral("Observaciones:"));
+
+    // Section 6, filled in by hand when the unloading place changes
+    a.redondeado(10.0, 233.0, 189.9, 30.0);
+    a.linea(10.0, 238.9, 199.9, 238.9);
+    a.linea(10.0, 244.9, 199.9, 244.9);
+    a.linea(10.0, 250.8, 109.8, 250.8);
+    a.linea(10.0, 256.7, 109.8, 256.7);
+    a.linea(109.8, 238.9, 109.8, 263.0);
+    a.linea(72.3, 250.8, 72.3, 256.7);
+    a.etiqueta(10.2, 233.0, 5.0, 5.8, QStringLiteral("6"), 9, true, HAlin::Centro);
+    a.etiqueta(15.9, 233.0, 120.0, 5.8, QStringLiteral("  CAMBIO DEL DOMICILIO DE DESCARGA / DESVIO"), 9, true);
+    a.etiqueta(10.2, 239.1, 60.0, 5.7, QStringLiteral("CUIT Destino y Denominación"));
+    a.etiqueta(110.0, 239.0, 60.0, 5.8, QStringLiteral("CUIT Destinatario y Denominación"));
+    a.etiqueta(10.2, 245.1, 30.0, 5.6, QStringLiteral("Domicilio"));
+    a.etiqueta(110.0, 244.9, 30.0, 5.8, QStringLiteral("Localidad"));
+    a.etiqueta(10.2, 251.0, 30.0, 5.6, planta);
+    a.etiqueta(72.5, 251.0, 15.0, 5.6, QStringLiteral("Fecha"));
+    a.etiqueta(10.2, 256.9, 40.0, 5.8, QStringLiteral("Traslado ordenado por"));
+    a.etiqueta(115.1, 259.0, 80.0, 3.0,
+               QStringLiteral("Firma y sello del Representante o Entregador que ordeno el presente desvío"), 6, true,
+               HAlin::Centro);
+}
+
 namespace
 {
-
-// Small builder so the page reads like the form's own description.
-struct Armado {
-    ReporteCP &r;
-
-    ElementoCP &add(ElementoCP e)
-    {
-        r.elementos.append(std::move(e));
-        return r.elementos.last();
-    }
-    ElementoCP &valor(double x, double y, double w, double h, const char *var, double pt = 9,
-                      HAlin ha = HAlin::Izquierda, VAlin va = VAlin::Centro, bool wrap = false)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::Texto;
-        e.nombre = QString::fromLatin1(var);
-        e.mm = QRectF(x, y, w, h);
-        e.texto = QStringLiteral("[%1]").arg(QLatin1String(var));
-        e.pt = pt;
-        e.negrita = true;
-        e.color = colorValor();
-        e.h = ha;
-        e.v = va;
-        e.ajuste = wrap;
-        return add(e);
-    }
-    ElementoCP &etiqueta(double x, double y, double w, double h, const QString &texto, double pt = 9, bool bold = false,
-                         HAlin ha = HAlin::Izquierda, VAlin va = VAlin::Centro)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::Texto;
-        e.mm = QRectF(x, y, w, h);
-        e.texto = texto;
-        e.pt = pt;
-        e.negrita = bold;
-        e.h = ha;
-        e.v = va;
-        return add(e);
-    }
-    void marco(double x, double y, double w, double h, double px = 1, bool redondeado = false)
-    {
-        ElementoCP e;
-        e.tipo = redondeado ? ElementoCP::MarcoRedondeado : ElementoCP::Marco;
-        e.mm = QRectF(x, y, w, h);
-        e.lineaPx = px;
-        add(e);
-    }
-    void redondeado(double x, double y, double w, double h, double px = 1) { marco(x, y, w, h, px, true); }
-    void linea(double x1, double y1, double x2, double y2)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::Linea;
-        e.mm = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-        add(e);
-    }
-    void circulo(double x, double y, double d = 4.2)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::Circulo;
-        e.mm = QRectF(x, y, d, d);
-        add(e);
-    }
-    void vertical(double x, double y, double w, double h, const QString &texto)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::TextoVertical;
-        e.mm = QRectF(x, y, w, h);
-        e.texto = texto;
-        e.pt = 9;
-        e.negrita = true;
-        add(e);
-    }
-    void imagen(const char *nombre, double x, double y, double w, double h, ElementoCP::ModoImagen modo)
-    {
-        ElementoCP e;
-        e.tipo = ElementoCP::Imagen;
-        e.nombre = QString::fromLatin1(nombre);
-        e.mm = QRectF(x, y, w, h);
-        e.modo = modo;
-        add(e);
-    }
-};
 
 const HAlin kIzq = HAlin::Izquierda, kCen = HAlin::Centro, kDer = HAlin::Derecha;
 const VAlin kArr = VAlin::Arriba, kMed = VAlin::Centro;
@@ -284,47 +250,7 @@ void paginaComun(Armado &a)
     a.valor(84.0, 194.9, 22.2, 6.0, "TARIFA_REFERENCIA", 9, kDer);
     a.valor(84.2, 201.1, 21.7, 5.7, "TARIFA", 9, kDer);
 
-    // Section 5, filled in by hand at destination
-    a.redondeado(10.0, 208.0, 189.9, 24.0);
-    a.linea(10.0, 213.9, 199.9, 213.9);
-    a.linea(10.0, 219.8, 137.0, 219.8);
-    a.linea(10.0, 225.8, 137.0, 225.8);
-    a.linea(61.0, 213.9, 61.0, 225.8);
-    a.linea(84.0, 213.9, 84.0, 232.0);
-    a.linea(137.0, 213.9, 137.0, 232.0);
-    a.etiqueta(10.2, 208.2, 5.0, 5.6, QStringLiteral("5"), 9, true, kCen);
-    a.etiqueta(16.0, 208.2, 120.0, 5.6, QStringLiteral("  DATOS A COMPLETAR EN EL LUGAR DE DESTINO Y DESCARGA"), 9,
-               true);
-    a.etiqueta(10.2, 214.1, 25.0, 5.6, QStringLiteral("Fecha Arribo"));
-    a.etiqueta(61.2, 214.1, 12.0, 5.6, QStringLiteral("Hora"));
-    a.etiqueta(84.2, 214.1, 30.0, 5.6, QStringLiteral("Peso Bruto (Kgrs.)"));
-    a.etiqueta(10.2, 219.9, 25.0, 5.7, QStringLiteral("Fecha Descarga"));
-    a.etiqueta(61.2, 220.0, 12.0, 5.7, QStringLiteral("Hora"));
-    a.etiqueta(84.2, 220.0, 30.0, 5.7, QStringLiteral("Peso Tara (Kgrs.)"));
-    a.etiqueta(10.2, 226.0, 25.0, 5.7, QStringLiteral("Turno Nro"));
-    a.etiqueta(84.2, 225.9, 30.0, 5.8, QStringLiteral("Peso Neto (Kgrs.)"));
-    a.etiqueta(137.3, 213.8, 30.0, 5.0, QStringLiteral("Observaciones:"));
-
-    // Section 6, filled in by hand when the unloading place changes
-    a.redondeado(10.0, 233.0, 189.9, 30.0);
-    a.linea(10.0, 238.9, 199.9, 238.9);
-    a.linea(10.0, 244.9, 199.9, 244.9);
-    a.linea(10.0, 250.8, 109.8, 250.8);
-    a.linea(10.0, 256.7, 109.8, 256.7);
-    a.linea(109.8, 238.9, 109.8, 263.0);
-    a.linea(72.3, 250.8, 72.3, 256.7);
-    a.etiqueta(10.2, 233.0, 5.0, 5.8, QStringLiteral("6"), 9, true, kCen);
-    a.etiqueta(15.9, 233.0, 120.0, 5.8, QStringLiteral("  CAMBIO DEL DOMICILIO DE DESCARGA / DESVIO"), 9, true);
-    a.etiqueta(10.2, 239.1, 60.0, 5.7, QStringLiteral("CUIT Destino y Denominación"));
-    a.etiqueta(110.0, 239.0, 60.0, 5.8, QStringLiteral("CUIT Destinatario y Denominación"));
-    a.etiqueta(10.2, 245.1, 30.0, 5.6, QStringLiteral("Domicilio"));
-    a.etiqueta(110.0, 244.9, 30.0, 5.8, QStringLiteral("Localidad"));
-    a.etiqueta(10.2, 251.0, 30.0, 5.6, QStringLiteral("Nro Planta RUCA"));
-    a.etiqueta(72.5, 251.0, 15.0, 5.6, QStringLiteral("Fecha"));
-    a.etiqueta(10.2, 256.9, 40.0, 5.8, QStringLiteral("Traslado ordenado por"));
-    a.etiqueta(115.1, 259.0, 80.0, 3.0,
-               QStringLiteral("Firma y sello del Representante o Entregador que ordeno el presente desvío"), 6, true,
-               kCen);
+    seccionesDescargaCP(a, QStringLiteral("Nro Planta RUCA"));
 
     // Receiving signatures
     a.redondeado(10.2, 264.0, 93.7, 14.1);

@@ -43,6 +43,7 @@ struct ElementoCP {
     QString continuaEn;  // name of the box that receives the text that does not fit
     double lineaPx = 1;  // line width of frames, rules and circles, in pixels of 96 dpi
     ModoImagen modo = Estirar;
+    bool visible = true; // a hidden box prints nothing
 };
 
 struct ReporteCP {

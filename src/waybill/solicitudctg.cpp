@@ -175,8 +175,10 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 {
     Prompts &prompts = *ctx.prompts;
     Db &db = ctx.td->db();
+    // The earlier form model's editor: no expiry check, the turn as typed, no trace, no save.
+    const bool anterior = v.modelo == ModeloCP::Anterior;
     auto traza = [&](const QString &linea) {
-        if (ctx.trazaWS && pasos.traza)
+        if (ctx.trazaWS && pasos.traza && !anterior)
             pasos.traza(linea);
     };
 
@@ -205,8 +207,10 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
         return ResultadoCTG::Detenido;
     }
 
-    // 3. The signature's expiry, read in memory (no copy of the key goes to a file).
-    const QDateTime vence = vencimientoCertificadoPem(firma.toUtf8());
+    // 3. The signature's expiry, read in memory (no copy of the key goes to a file); the earlier
+    // editor does not check it.
+    const QDateTime vence =
+        anterior ? QDateTime::currentDateTime().addYears(1) : vencimientoCertificadoPem(firma.toUtf8());
     if (vence == QDateTime(QDate(1990, 1, 1), QTime(12, 0))) {
         prompts.error(QStringLiteral("No es posible comprobar la fecha de vencimiento del certificado."));
     } else if (vence < QDateTime::currentDateTime()) {
@@ -327,7 +331,9 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 10-11. Hours to departure and the STOP turn.
     d.horas = pasos.horasSalida ? pasos.horasSalida() : 24;
-    d.turno = pasos.turnoSTOP ? pasos.turnoSTOP().trimmed() : QString();
+    d.turno = pasos.turnoSTOP ? pasos.turnoSTOP() : QString();
+    if (!anterior)
+        d.turno = d.turno.trimmed();
 
     d.cartaPorte = v.cmbCPNumero;
     d.cuitDestino = v.parte(Parte::Destino).cuit;
@@ -420,7 +426,8 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
     prompts.message(QStringLiteral("Información"), datos.join(kSalto), Icon::Information);
     for (const QString &l : datos)
         traza(l);
-    GrabarCP(db, prompts, ctx.editor, v);
+    if (!anterior)
+        GrabarCP(db, prompts, ctx.editor, v);
     return ResultadoCTG::Otorgado;
 }
 

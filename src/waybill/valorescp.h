@@ -1,7 +1,7 @@
 #pragma once
-// What the waybill editor shows for one waybill of the current form model, control by control.
-// The editor fills it from its widgets; storing (GrabarCP), printing (PrepararCP) and the
-// command-line reprint work on it, so none of them needs the window.
+// What the waybill editor shows for one waybill, control by control. The editor fills it from its
+// widgets; storing (GrabarCP), printing (PrepararCP) and the command-line reprint work on it, so
+// none of them needs the window.
 #include "tables/partes.h"
 
 #include <QDate>
@@ -12,12 +12,26 @@
 namespace tolvex
 {
 
+// The official form a blank belongs to: the current one (blank files of model "201707") or the
+// earlier one, which has nine parties, the freight boxes and no RENSPA.
+enum class ModeloCP { Actual, Anterior };
+
+// Whether the form has that party: the earlier one has no market, selling broker or freight
+// intermediary.
+inline bool parteDelModelo(ModeloCP m, Parte p)
+{
+    return m == ModeloCP::Actual ||
+           (p != Parte::Mercado && p != Parte::CorredorVendedor && p != Parte::IntermediarioFlete);
+}
+
 struct ParteCP {
     QString nombre; // text of the list
     QString cuit;   // text of its CUIT box
 };
 
 struct ValoresCP {
+    ModeloCP modelo = ModeloCP::Actual;
+
     // Header
     QString cmbCPNumero;      // empty: no number selected
     qint64 cpxArchivoID = -1; // the blank the number list stands on
@@ -66,11 +80,14 @@ struct ValoresCP {
     QString edtKm;
     QString edtTarRef;
     QString edtTarifa;
+    QString edtFletePagado, edtFleteAPagar; // earlier model: "X" or empty
 
     // Options
     bool chkHojasSeparadas = false;
     bool chkFirma = false;
     bool chkDDJJ = false;
+    bool chkOptimizar = true; // earlier model: print-optimised PDF
+    bool chkLeyenda = false;  // earlier model: never ticked
 };
 
 } // namespace tolvex

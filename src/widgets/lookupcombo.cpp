@@ -83,10 +83,13 @@ bool sameKey(const QVariant &a, const QVariant &b)
 
 void LookupCombo::hidePopup()
 {
+    // Qt also calls this when the list itself is hidden (its page left): no drop-down was
+    // closed then, and no choice made.
+    const bool abierta = view()->window()->isVisible();
     QComboBox::hidePopup();
     // A click or Enter in the drop-down closes it first and only then sets the chosen row: act
     // once the event that closed it is done.
-    if (closeUpPending_)
+    if (!abierta || closeUpPending_)
         return;
     closeUpPending_ = true;
     QTimer::singleShot(0, this, [this] {

@@ -3,7 +3,10 @@
 #include "store/td.h"
 #include "tables/ui/tfreportes.h"
 #include "waybill/editorcp.h"
+#include "waybill/ui/tfnuevacp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
+
+#include <memory>
 
 namespace tolvex
 {
@@ -11,14 +14,14 @@ namespace tolvex
 void abrirEditorCP(TFMain &w, const TFMain::EditorRequest &req)
 {
     AppContext &ctx = w.context();
-    if (req.modelo != QLatin1String("201707")) {
-        // The editor of the earlier form model is not part of this program yet.
-        ctx.prompts->info(QStringLiteral("Las Cartas de Porte de este archivo corresponden al modelo anterior y no "
-                                         "se pueden emitir con esta versión del programa."));
-        return;
-    }
     Db &db = ctx.td->db();
-    TFNuevaCPNueva ed(ctx, &w);
+    // Blanks of the earlier form model open in its own editor.
+    std::unique_ptr<TFNuevaCPNueva> editor;
+    if (req.modelo != QLatin1String("201707"))
+        editor = std::make_unique<TFNuevaCP>(ctx, &w);
+    else
+        editor = std::make_unique<TFNuevaCPNueva>(ctx, &w);
+    TFNuevaCPNueva &ed = *editor;
     if (req.correccion()) {
         ed.setBlancos(blancoPorId(db, req.cpxArchivoId));
         ed.setCorreccion(req.cpidCorreccion);

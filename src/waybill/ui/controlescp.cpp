@@ -3,6 +3,8 @@
 #include "waybill/ui/tanglelabel.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -52,6 +54,20 @@ TAngleLabel *tituloLateral(const QString &t, QWidget *parent, const char *nombre
     l->setFont(f);
     l->setFixedWidth(28);
     return l;
+}
+
+QHBoxLayout *encabezado(const QString &numero, const QString &titulo, QWidget *parent)
+{
+    auto *h = new QHBoxLayout;
+    for (const QString &t : {numero, titulo}) {
+        auto *l = new QLabel(t, parent);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        h->addWidget(l);
+    }
+    h->addStretch(1);
+    return h;
 }
 
 void seleccionar(QComboBox *cmb, const QString &t)

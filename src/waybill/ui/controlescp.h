@@ -2,6 +2,7 @@
 // Small builders and rules shared by the waybill editor's pages.
 #include <QString>
 
+class QHBoxLayout;
 class QLineEdit;
 class QComboBox;
 class QWidget;
@@ -22,6 +23,8 @@ QLineEdit *cajaDigitos(QWidget *parent, const QString &name);
 void habilitar(QLineEdit *e, bool on);
 // The vertical title at the left of a page.
 TAngleLabel *tituloLateral(const QString &t, QWidget *parent, const char *nombre = nullptr);
+// The heading of a page of the earlier form: its number, then its title in bold.
+QHBoxLayout *encabezado(const QString &numero, const QString &titulo, QWidget *parent);
 // Selects the entry with exactly that text (none when missing) without running the list's rules.
 void seleccionar(QComboBox *cmb, const QString &texto);
 

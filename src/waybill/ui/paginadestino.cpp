@@ -15,14 +15,22 @@
 namespace tolvex
 {
 
-PaginaDestino::PaginaDestino(QWidget *parent) : QWidget(parent)
+PaginaDestino::PaginaDestino(ModeloCP modelo, QWidget *parent) : QWidget(parent)
 {
     auto *p = this;
-    auto *h = new QHBoxLayout(p);
-    auto *titulo = new QVBoxLayout;
-    titulo->addWidget(new QLabel(QStringLiteral("3"), p));
-    titulo->addWidget(tituloLateral(QStringLiteral(" DESTINO"), p), 1);
-    h->addLayout(titulo);
+    QHBoxLayout *h = nullptr;
+    if (modelo == ModeloCP::Anterior) {
+        auto *v = new QVBoxLayout(p);
+        v->addLayout(encabezado(QStringLiteral("3"), QStringLiteral(" LUGAR DE DESTINO DE LOS GRANOS"), p));
+        h = new QHBoxLayout;
+        v->addLayout(h, 1);
+    } else {
+        h = new QHBoxLayout(p);
+        auto *titulo = new QVBoxLayout;
+        titulo->addWidget(new QLabel(QStringLiteral("3"), p));
+        titulo->addWidget(tituloLateral(QStringLiteral(" DESTINO"), p), 1);
+        h->addLayout(titulo);
+    }
     auto *g = new QGridLayout;
     h->addLayout(g, 1);
     g->addWidget(new QLabel(QStringLiteral(" Dirección"), p), 0, 0);

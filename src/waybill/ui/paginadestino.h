@@ -15,7 +15,7 @@ class LookupCombo;
 class PaginaDestino : public QWidget
 {
   public:
-    explicit PaginaDestino(QWidget *parent = nullptr);
+    explicit PaginaDestino(ModeloCP modelo = ModeloCP::Actual, QWidget *parent = nullptr);
     void leer(ValoresCP &v) const;
     // Shows the values without running the address list's rules.
     void mostrar(const ValoresCP &v);

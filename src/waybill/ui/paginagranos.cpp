@@ -24,12 +24,21 @@
 namespace tolvex
 {
 
-PaginaGranos::PaginaGranos(QWidget *parent) : QWidget(parent)
+PaginaGranos::PaginaGranos(ModeloCP modelo, QWidget *parent) : QWidget(parent)
 {
     // Two columns: the grain and weights on the left, remarks and origin on the right.
     auto *p = this;
-    auto *h = new QHBoxLayout(p);
-    h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p, "AngleLabel2"));
+    QHBoxLayout *h = nullptr;
+    if (modelo == ModeloCP::Anterior) {
+        auto *v = new QVBoxLayout(p);
+        v->addLayout(
+            encabezado(QStringLiteral("2"), QStringLiteral(" DATOS DE LOS GRANOS / ESPECIES TRANSPORTADOS"), p));
+        h = new QHBoxLayout;
+        v->addLayout(h, 1);
+    } else {
+        h = new QHBoxLayout(p);
+        h->addWidget(tituloLateral(QStringLiteral("2 - GRANOS / ESPECIE"), p, "AngleLabel2"));
+    }
     auto *g = new QGridLayout;
     g->setVerticalSpacing(4);
     h->addLayout(g, 1);

@@ -21,7 +21,7 @@ class LookupCombo;
 class PaginaGranos : public QWidget
 {
   public:
-    explicit PaginaGranos(QWidget *parent = nullptr);
+    explicit PaginaGranos(ModeloCP modelo = ModeloCP::Actual, QWidget *parent = nullptr);
     void leer(ValoresCP &v) const;
     // Shows the values without running the lists' rules.
     void mostrar(const ValoresCP &v);

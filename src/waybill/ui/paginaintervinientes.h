@@ -1,5 +1,6 @@
 #pragma once
-// Page 1 of the waybill editor: the holder and the eleven party lists with their CUIT boxes.
+// Page 1 of the waybill editor: the holder and the party lists with their CUIT boxes (eleven on
+// the current form, eight on the earlier one).
 #include "waybill/editorcp.h"
 #include "waybill/valorescp.h"
 
@@ -15,13 +16,13 @@ namespace tolvex
 class PaginaIntervinientes : public QWidget
 {
   public:
-    explicit PaginaIntervinientes(QWidget *parent = nullptr);
+    explicit PaginaIntervinientes(ModeloCP modelo = ModeloCP::Actual, QWidget *parent = nullptr);
     void leer(ValoresCP &v) const;
     // Shows the values without running the lists' rules.
     void mostrar(const ValoresCP &v);
 
     QLineEdit *edtTitular, *edtCUIT_Titular;
-    std::array<QComboBox *, kPartes> listas{}; // by Lista, Intermediario to Chofer
+    std::array<QComboBox *, kPartes> listas{}; // by Lista, Intermediario to Chofer; null when the form lacks it
     std::array<QLineEdit *, kPartes> cuits{};
 };
 

@@ -18,7 +18,7 @@
 namespace tolvex
 {
 
-PaginaTransporte::PaginaTransporte(QWidget *parent) : QWidget(parent)
+PaginaTransporte::PaginaTransporte(ModeloCP modelo, QWidget *parent) : QWidget(parent)
 {
     auto *p = this;
     auto *h = new QHBoxLayout(p);
@@ -57,8 +57,29 @@ PaginaTransporte::PaginaTransporte(QWidget *parent) : QWidget(parent)
     edtTarifa->setObjectName(QStringLiteral("edtTarifa"));
     edtTarifa->setToolTip(hint);
     g->addWidget(edtTarifa, 3, 3);
+    const bool anterior = modelo == ModeloCP::Anterior;
+    if (anterior) {
+        const char *const captions[2] = {" Flete Pag.", " Flete a Pag."};
+        const char *const nombres[2] = {"edtFletePagado", "edtFleteAPagar"};
+        auto *fletes = new QHBoxLayout;
+        for (int i = 0; i < 2; ++i) {
+            fletes->addWidget(new QLabel(QLatin1String(captions[i]), p));
+            auto *e = new QLineEdit(p);
+            e->setObjectName(QLatin1String(nombres[i]));
+            e->setReadOnly(true);
+            e->setAlignment(Qt::AlignCenter);
+            e->setFixedWidth(28);
+            e->installEventFilter(this);
+            (i == 0 ? edtFletePagado : edtFleteAPagar) = e;
+            fletes->addWidget(e);
+        }
+        fletes->addStretch(1);
+        g->addLayout(fletes, 2, 2, 1, 2);
+    }
     for (const char *t : {"Firma del Remitente", "Firma del Chofer"}) {
         auto *box = new QGroupBox(p);
+        if (anterior)
+            box->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid gray; border-radius: 8px; }"));
         box->setMinimumHeight(70);
         auto *bl = new QVBoxLayout(box);
         bl->addStretch(1);
@@ -82,6 +103,17 @@ PaginaTransporte::PaginaTransporte(QWidget *parent) : QWidget(parent)
 
 bool PaginaTransporte::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::MouseButtonPress && o && (o == edtFletePagado || o == edtFleteAPagar)) {
+        auto *caja = static_cast<QLineEdit *>(o);
+        QLineEdit *otra = caja == edtFletePagado ? edtFleteAPagar : edtFletePagado;
+        if (!caja->text().isEmpty()) {
+            caja->clear();
+        } else {
+            caja->setText(QStringLiteral("X"));
+            otra->clear();
+        }
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && (o == edtTarifa || o == edtTarRef)) {
         auto *k = static_cast<QKeyEvent *>(e);
         const QString t = k->text();
@@ -102,6 +134,10 @@ void PaginaTransporte::leer(ValoresCP &v) const
     v.edtKm = edtKm->text();
     v.edtTarRef = edtTarRef->text();
     v.edtTarifa = edtTarifa->text();
+    if (edtFletePagado) {
+        v.edtFletePagado = edtFletePagado->text();
+        v.edtFleteAPagar = edtFleteAPagar->text();
+    }
 }
 
 void PaginaTransporte::mostrar(const ValoresCP &v)
@@ -112,6 +148,10 @@ void PaginaTransporte::mostrar(const ValoresCP &v)
     edtKm->setText(v.edtKm);
     edtTarRef->setText(v.edtTarRef);
     edtTarifa->setText(v.edtTarifa);
+    if (edtFletePagado) {
+        edtFletePagado->setText(v.edtFletePagado);
+        edtFleteAPagar->setText(v.edtFleteAPagar);
+    }
 }
 
 } // namespace tolvex

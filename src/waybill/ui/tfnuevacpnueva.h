@@ -1,9 +1,9 @@
 #pragma once
-// The waybill editor of the current form model ("Nueva Carta de Porte"). The main window gives it
-// the blanks to choose from (or the one blank of a correction) and the correction key, then shows
-// it modally. The view is read into a ValoresCP with valores() and shown from one with mostrar();
-// storing and printing work on that. The rules that need no window live in core (editorcp.h,
-// cargacp.h); each tab page is a small class of its own (pagina*.h).
+// The waybill editor ("Nueva Carta de Porte") of the current form model; TFNuevaCP is the same
+// editor configured for the earlier form (tfnuevacp.h). The main window gives it the blanks to
+// choose from (or the one blank of a correction) and the correction key, then shows it modally. The view is read into a
+// ValoresCP with valores() and shown from one with mostrar(); storing and printing work on that. The rules that need no
+// window live in core (editorcp.h, cargacp.h); each tab page is a small class of its own (pagina*.h).
 //
 // The quick-add, address and picker dialogs are reached through replaceable functions so that
 // the editor's own rules can be exercised without driving nested modal windows.
@@ -32,6 +32,8 @@ class TFNuevaCPNueva : public QDialog
   public:
     explicit TFNuevaCPNueva(AppContext &ctx, QWidget *parent = nullptr);
     ~TFNuevaCPNueva() override;
+
+    ModeloCP modelo() const { return modelo_; }
 
     // ---- Set by the main window before showing --------------------------------------------
     // The blanks offered in the number list (rows of CPxArchivo, in order). For a correction,
@@ -84,12 +86,20 @@ class TFNuevaCPNueva : public QDialog
     void butVistaPreviaClick();
 
   protected:
+    // The editor of a form model; the earlier one differs by its parties, freight boxes,
+    // options, checks, layouts and CTG request (driven by ValoresCP::modelo in core).
+    TFNuevaCPNueva(AppContext &ctx, ModeloCP modelo, QWidget *parent);
+    bool anterior() const { return modelo_ == ModeloCP::Anterior; }
+
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
   private:
+    // The view (tfnuevacpnuevavista.cpp): the header, the pages, options and buttons, and the
+    // connections of every control.
     void construir();
+    void conectar();
     QWidget *panelTraza();
     void CargaCombo(QComboBox *cmb, const QString &sNombre, const QString &sql);
     void cargarDirecciones();
@@ -105,6 +115,7 @@ class TFNuevaCPNueva : public QDialog
     void CompletarKm();
     void chkSinFechaClick();
     void chkProductorClick();
+    void chkOptimizarClick();
     void cmbCPNumeroChange();
     void pagCPChange(int page);
     void butCopiarCPClick();
@@ -126,6 +137,7 @@ class TFNuevaCPNueva : public QDialog
     std::unique_ptr<Ui> ui_;
 
     AppContext &ctx_;
+    ModeloCP modelo_ = ModeloCP::Actual;
     std::unique_ptr<EmisionCP> emision_;
     Rows blancos_;
     int blancoActual_ = -1;

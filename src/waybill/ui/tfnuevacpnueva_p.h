@@ -38,14 +38,18 @@ struct TFNuevaCPNueva::Ui {
     PaginaGranos *granos = nullptr;
     PaginaDestino *destino = nullptr;
     PaginaTransporte *transporte = nullptr;
+    // chkDDJJ, chkProductor, butCot and the trace panel on the current form; chkOptimizar and the
+    // hidden chkLeyenda on the earlier one (the others stay null).
     QCheckBox *chkHojasSeparadas = nullptr, *chkFirma = nullptr, *chkDDJJ = nullptr, *chkProductor = nullptr;
+    QCheckBox *chkOptimizar = nullptr, *chkLeyenda = nullptr;
     QPushButton *butFACD = nullptr, *butDDJJ = nullptr;
     QList<QWidget *> contratos;
     QWidget *panelTraza = nullptr;
     QPlainTextEdit *mWS = nullptr;
     QPushButton *butErrorWS = nullptr;
 
-    // Every pick list by Lista, whatever page it is on; the CUIT boxes of the parties.
+    // Every pick list by Lista, whatever page it is on (null for a party the form lacks); the
+    // CUIT boxes of the parties.
     std::array<QComboBox *, kListas> listas{};
     std::array<QLineEdit *, kListas> cuits{};
 };

@@ -46,7 +46,7 @@ void TFNuevaCPNueva::butVistaPreviaClick()
             dialogoVistaPrevia(vista->rep, vista->datos);
             return;
         }
-        TFVistaPreviaCP dlg(vista->rep, vista->datos, titulosCopias(), this);
+        TFVistaPreviaCP dlg(vista->rep, vista->datos, titulosCopias(), this, vista->hojas);
         dlg.exec();
     });
 }

@@ -19,8 +19,8 @@ namespace tolvex
 {
 
 TFVistaPreviaCP::TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos,
-                                 QWidget *parent)
-    : QDialog(parent), rep_(rep), datos_(datos), titulos_(titulos)
+                                 QWidget *parent, const QList<ReporteCP> &hojas)
+    : QDialog(parent), rep_(rep), hojas_(hojas), datos_(datos), titulos_(titulos)
 {
     setObjectName(QStringLiteral("TFVistaPreviaCP"));
     setWindowTitle(rep_.nombre);
@@ -136,12 +136,11 @@ void TFVistaPreviaCP::butImprimirClick()
             prompts_->error(QStringLiteral("No se pudo imprimir el documento."));
         return;
     }
-    bool primera = true;
-    for (const DatosCP &d : paginasDatos()) {
-        if (!primera)
+    const QList<DatosCP> paginas = paginasDatos();
+    for (int i = 0; i < paginas.size(); ++i) {
+        if (i > 0)
             pr.newPage();
-        primera = false;
-        dibujarPaginaCP(p, rep_, d, pr.resolution());
+        dibujarPaginaCP(p, hoja(i), paginas[i], pr.resolution());
     }
     p.end();
 }
@@ -161,7 +160,11 @@ void TFVistaPreviaCP::butExportarClick()
     if (!ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ruta.contains(QLatin1Char('.')))
         ruta += QStringLiteral(".pdf");
     try {
-        escribirArchivoCP(ruta, pdfPaginasCP(rep_, paginasDatos()));
+        const QList<DatosCP> paginas = paginasDatos();
+        QList<ReporteCP> hojas;
+        for (int i = 0; i < paginas.size(); ++i)
+            hojas.append(hoja(i));
+        escribirArchivoCP(ruta, pdfHojasCP(hojas, paginas));
     } catch (const Error &e) {
         prompts_->error(e.message());
         return;
@@ -195,7 +198,7 @@ void TFVistaPreviaCP::mostrar()
     DatosCP d = datos_;
     d.variables.insert(QStringLiteral("HOJA_TITULO"), titulos_[pagina_]);
     const double dpi = 96.0 * zoom_ * devicePixelRatioF();
-    QImage img = imagenPaginaCP(rep_, d, dpi);
+    QImage img = imagenPaginaCP(hoja(pagina_), d, dpi);
     img.setDevicePixelRatio(devicePixelRatioF());
     hoja_->setPixmap(QPixmap::fromImage(img));
     hoja_->resize(hoja_->sizeHint());

@@ -22,8 +22,10 @@ class TFVistaPreviaCP : public QDialog
 {
     Q_OBJECT
   public:
-    // One page per copy title, HOJA_TITULO set for each.
-    TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent = nullptr);
+    // One page per copy title, HOJA_TITULO set for each. With hojas, page i is drawn from
+    // hojas[i] (forms whose copies differ in design) instead of rep.
+    TFVistaPreviaCP(const ReporteCP &rep, const DatosCP &datos, const QStringList &titulos, QWidget *parent = nullptr,
+                    const QList<ReporteCP> &hojas = {});
     ~TFVistaPreviaCP() override;
 
     // The documents that travel with a load add printing, page setup and PDF export: the file
@@ -44,7 +46,10 @@ class TFVistaPreviaCP : public QDialog
     QList<DatosCP> paginasDatos() const;
     QPrinter &impresora();
 
+    const ReporteCP &hoja(int i) const { return i < hojas_.size() ? hojas_[i] : rep_; }
+
     ReporteCP rep_;
+    QList<ReporteCP> hojas_;
     DatosCP datos_;
     QStringList titulos_;
     int pagina_ = 0;
