@@ -66,9 +66,10 @@ struct ParteFija {
     const char *nombre;
 };
 const ParteFija kPartes[8] = {
-    {Parte::Intermediario, "Acopiadora"},   {Parte::RemitenteComercial, "Remisora"}, {Parte::Corredor, "Corredora"},
-    {Parte::Representante, "Entregadora"},  {Parte::Destinatario, "Receptora"},    {Parte::Destino, "Terminal"},
-    {Parte::Transportista, "Fletera"},      {Parte::Chofer, "Conductor"},
+    {Parte::Intermediario, "Acopiadora"}, {Parte::RemitenteComercial, "Remisora"},
+    {Parte::Corredor, "Corredora"},       {Parte::Representante, "Entregadora"},
+    {Parte::Destinatario, "Receptora"},   {Parte::Destino, "Terminal"},
+    {Parte::Transportista, "Fletera"},    {Parte::Chofer, "Conductor"},
 };
 
 struct Fixture {
@@ -201,24 +202,15 @@ struct Caja {
     char alineado; // i: starts at the box's left, d: ends at its right, c: anywhere inside
 };
 const Caja kCajas[] = {
-    {"C.T.G.", 67.2, 25.4, 13.5, 9.7, 'i'},
-    {"10234567", 81.6, 25.4, 61.3, 9.7, 'i'},
-    {"Fecha", 145.1, 25.4, 31.0, 4.7, 'i'},
-    {"CARTA", 11.4, 36.5, 187.8, 6.3, 'c'},
-    {"DATOS", 16.1, 44.2, 120.0, 5.8, 'i'},
-    {"Titular", 10.3, 51.2, 43.5, 6.7, 'i'},
-    {"Acopiadora", 54.2, 58.2, 91.8, 6.7, 'i'},
-    {"Corredora", 54.2, 72.2, 91.8, 6.7, 'i'},
-    {"Conductor", 54.2, 107.3, 91.8, 6.7, 'i'},
-    {"CUIT/CUIL", 146.3, 107.3, 18.5, 6.7, 'i'},
-    {"Soja", 33.3, 121.3, 49.6, 5.8, 'i'},
-    {"30000", 120.3, 127.3, 19.7, 5.8, 'd'},
-    {"4512", 145.3, 145.3, 54.7, 5.8, 'i'},
-    {"LUGAR", 16.1, 164.2, 120.0, 5.8, 'i'},
-    {"Paga", 120.2, 183.5, 79.7, 5.8, 'i'},
-    {"AB123CD", 32.2, 189.3, 17.8, 5.8, 'i'},
-    {"X", 67.3, 189.3, 9.7, 5.8, 'c'},
-    {"350", 32.2, 201.4, 17.8, 5.8, 'i'},
+    {"C.T.G.", 67.2, 25.4, 13.5, 9.7, 'i'},     {"10234567", 81.6, 25.4, 61.3, 9.7, 'i'},
+    {"Fecha", 145.1, 25.4, 31.0, 4.7, 'i'},     {"CARTA", 11.4, 36.5, 187.8, 6.3, 'c'},
+    {"DATOS", 16.1, 44.2, 120.0, 5.8, 'i'},     {"Titular", 10.3, 51.2, 43.5, 6.7, 'i'},
+    {"Acopiadora", 54.2, 58.2, 91.8, 6.7, 'i'}, {"Corredora", 54.2, 72.2, 91.8, 6.7, 'i'},
+    {"Conductor", 54.2, 107.3, 91.8, 6.7, 'i'}, {"CUIT/CUIL", 146.3, 107.3, 18.5, 6.7, 'i'},
+    {"Soja", 33.3, 121.3, 49.6, 5.8, 'i'},      {"30000", 120.3, 127.3, 19.7, 5.8, 'd'},
+    {"4512", 145.3, 145.3, 54.7, 5.8, 'i'},     {"LUGAR", 16.1, 164.2, 120.0, 5.8, 'i'},
+    {"Paga", 120.2, 183.5, 79.7, 5.8, 'i'},     {"AB123CD", 32.2, 189.3, 17.8, 5.8, 'i'},
+    {"X", 67.3, 189.3, 9.7, 5.8, 'c'},          {"350", 32.2, 201.4, 17.8, 5.8, 'i'},
     {"Nro", 10.2, 251.0, 30.0, 5.6, 'i'},
 };
 
@@ -242,8 +234,9 @@ QString revisarPagina(const QList<PalabraPdf> &ws, int i, bool doble)
         }
         // The nearest word of that text to where the box anchors it.
         auto ancla = [&](const QRectF &r) {
-            return c.alineado == 'i' ? QPointF(r.left(), r.center().y())
-                                     : c.alineado == 'd' ? QPointF(r.right(), r.center().y()) : r.center();
+            return c.alineado == 'i'   ? QPointF(r.left(), r.center().y())
+                   : c.alineado == 'd' ? QPointF(r.right(), r.center().y())
+                                       : r.center();
         };
         const PalabraPdf *mejor = nullptr;
         for (const PalabraPdf &p : ws)
@@ -376,10 +369,10 @@ class TestModeloAnterior : public QObject
         for (const char *c : {"CPMercadoID", "CPCorredorVendedorID", "CPIntermediarioFleteID"})
             QVERIFY2(f.columna(c).isNull(), c);
         QVERIFY(!f.columna("CPChoferID").isNull());
-        QVERIFY(f.env.db()
-                    .scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"),
-                            {f.blanco})
-                    .toBool());
+        QVERIFY(
+            f.env.db()
+                .scalar(QStringLiteral("SELECT CPxArchivoProcesada FROM CPxArchivo WHERE CPxArchivoID=?"), {f.blanco})
+                .toBool());
 
         const PdfLeido pdf = leerPdfArchivo(ruta);
         QVERIFY(pdf.ok);

@@ -14,10 +14,7 @@ class TFNuevaCP : public TFNuevaCPNueva
 {
     Q_OBJECT
   public:
-    explicit TFNuevaCP(AppContext &ctx, QWidget *parent = nullptr)
-        : TFNuevaCPNueva(ctx, ModeloCP::Anterior, parent)
-    {
-    }
+    explicit TFNuevaCP(AppContext &ctx, QWidget *parent = nullptr) : TFNuevaCPNueva(ctx, ModeloCP::Anterior, parent) {}
 };
 
 } // namespace tolvex

@@ -114,8 +114,8 @@ void TFNuevaCPNueva::construir()
         ov->addWidget(ui_->chkOptimizar);
         ov->addWidget(ui_->chkFirma);
         // Kept for the form's legend, which no longer applies: it can never be ticked.
-        ui_->chkLeyenda = new QCheckBox(QStringLiteral("Agregar leyenda ONCCA-En disolución-Decreto nº192/2011"),
-                                        opciones);
+        ui_->chkLeyenda =
+            new QCheckBox(QStringLiteral("Agregar leyenda ONCCA-En disolución-Decreto nº192/2011"), opciones);
         ui_->chkLeyenda->setObjectName(QStringLiteral("chkLeyenda"));
         ui_->chkLeyenda->setToolTip(
             QStringLiteral("A partir del 24/03/2011 las cartas de porte deberán\r\nllevar esta leyenda."));
