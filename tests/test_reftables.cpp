@@ -178,10 +178,10 @@ class TestRefTables : public QObject
                            << "grdGranos" << nombre;
         QTest::newRow("10") << 10 << "Procedencias de los granos"
                             << "tolvex::TFTablaLugares"
-                            << "dbgLugares" << (lugares + QStringList{"Establecimiento", "RENSPA"});
+                            << "dbgLugares" << (lugares + QStringList{"Establecimiento", "RENSPA", "Planta N°"});
         QTest::newRow("11") << 11 << "Destinos de los granos"
                             << "tolvex::TFTablaLugares"
-                            << "dbgLugares" << lugares;
+                            << "dbgLugares" << (lugares + QStringList{"Planta N°"});
         QTest::newRow("12") << 12 << "Pagador del Flete"
                             << "tolvex::TFTablaGranos"
                             << "grdGranos" << nombre;
@@ -502,6 +502,62 @@ class TestRefTables : public QObject
         QCOMPARE(r.rows[0][1].toLongLong(), otra);
         QCOMPARE(r.rows[0][2].toString(), QStringLiteral("8"));
         QCOMPARE(r.rows[0][3].toString(), QStringLiteral("5001"));
+    }
+
+    // The agency's plant number typed in the place dialog (digits only, 1 to 999999), stored and
+    // shown; emptied, the place is a field again.
+    void lugaresPlanta()
+    {
+        TestEnv env;
+        QVERIFY(env.open());
+        Db &db = env.db();
+        const qint64 loc = unaLocalidad(db, 12);
+        db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES "
+                               "('Terminal Sur', ?)"),
+                {loc});
+        const auto teclear = [](const QString &texto) {
+            return [=](QDialog &d) {
+                d.show();
+                auto *e = hijo<QLineEdit>(&d, QStringLiteral("edtPlanta"));
+                QVERIFY(e->isVisible());
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Backspace);
+                QTest::keyClicks(e, texto);
+                QTest::mouseClick(hijo<QPushButton>(&d, QStringLiteral("Button1")), Qt::LeftButton);
+            };
+        };
+        const auto planta = [&] {
+            return db.scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino")).toString();
+        };
+        TFTablaLugares w(env.ctx, entrada(QStringLiteral("Destinos de los granos")));
+        Guion g;
+        QString mostrada;
+        g.pasos << teclear(QStringLiteral("019x38")) << [&](QDialog &d) {
+            mostrada = hijo<QLineEdit>(&d, QStringLiteral("edtPlanta"))->text();
+            teclear(QString())(d);
+        };
+        w.ejecutarDialogo = g.runner();
+        click(&w, "butModificar");
+        // A leading zero and the letter are refused as typed.
+        QCOMPARE(planta(), QStringLiteral("1938"));
+        QCOMPARE(w.grilla()->displayText(0, QStringLiteral("Planta")), QStringLiteral("1938"));
+        click(&w, "butModificar");
+        QCOMPARE(mostrada, QStringLiteral("1938"));
+        QVERIFY(db.scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino")).isNull());
+
+        // A new origin with its plant.
+        TFTablaLugares origenes(env.ctx, entrada(QStringLiteral("Procedencias de los granos")));
+        Guion go;
+        go.pasos << [&](QDialog &d) {
+            hijo<QPlainTextEdit>(&d, QStringLiteral("edtDireccion"))->setPlainText(QStringLiteral("Acopio Norte"));
+            hijo<LookupCombo>(&d, QStringLiteral("cmbProvincia"))->setKey(12);
+            hijo<LookupCombo>(&d, QStringLiteral("cmbLocalidad"))->setKey(loc);
+            teclear(QStringLiteral("1234567"))(d);
+        };
+        origenes.ejecutarDialogo = go.runner();
+        click(&origenes, "butAgregar");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ProcedenciaPlanta FROM Procedencias")).toInt(), 123456);
     }
 
     // The fiscal address needs a locality; the question comes before anything is stored.

@@ -27,6 +27,7 @@ struct DatosDireccion {
     QString establecimiento;
     QString renspa;
     QString cp;
+    QString planta; // the agency's plant number (CPE); empty for a field or an unknown plant
 };
 
 // A truck or trailer plate as typed: three letters and three digits, or two letters, three digits

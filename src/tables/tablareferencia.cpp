@@ -86,12 +86,14 @@ QVector<TablaReferencia> crear()
     proc.columnaEstablecimiento = QStringLiteral("ProcedenciaEstablecimiento");
     proc.columnaRENSPA = QStringLiteral("ProcedenciaRENSPA");
     proc.columnaCP = QStringLiteral("ProcedenciaCP");
+    proc.columnaPlanta = QStringLiteral("ProcedenciaPlanta");
     proc.consulta = QStringLiteral(
         "SELECT Procedencias.ProcedenciaDireccion AS Direccion, Localidades.LocalidadNombre AS Localidad, "
         "Provincias.ProvinciaNombre AS Provincia, Procedencias.ProcedenciaID as ID, Localidades.LocalidadID as "
         "LocalidadID, "
         "Provincias.ProvinciaAFIPID as ProvinciaAFIPID, Procedencias.ProcedenciaEstablecimiento AS Establecimiento, "
-        "Procedencias.ProcedenciaRENSPA AS RENSPA, ProcedenciaCP FROM (Procedencias LEFT JOIN Localidades ON "
+        "Procedencias.ProcedenciaRENSPA AS RENSPA, ProcedenciaCP, Procedencias.ProcedenciaPlanta AS Planta FROM "
+        "(Procedencias LEFT JOIN Localidades ON "
         "Procedencias.ProcedenciaLocalidadID = Localidades.LocalidadID) LEFT JOIN Provincias ON "
         "Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID ORDER BY Procedencias.ProcedenciaDireccion");
     v << proc;
@@ -104,10 +106,12 @@ QVector<TablaReferencia> crear()
     dest.columnaID = QStringLiteral("LugarDestinoID");
     dest.columnaLocalidad = QStringLiteral("LugarDestinoLocalidadID");
     dest.columnaCP = QStringLiteral("LugarDestinoCP");
+    dest.columnaPlanta = QStringLiteral("LugarDestinoPlanta");
     dest.consulta = QStringLiteral(
         "SELECT LugarDestinoNombre AS Direccion, Localidades.LocalidadNombre AS Localidad, "
         "Provincias.ProvinciaNombre AS Provincia, LugarDestinoID as ID, Localidades.LocalidadID as LocalidadID, "
-        "Provincias.ProvinciaAFIPID as ProvinciaAFIPID, '' AS Establecimiento, LugarDestinoCP FROM (LugaresDestino "
+        "Provincias.ProvinciaAFIPID as ProvinciaAFIPID, '' AS Establecimiento, LugarDestinoCP, "
+        "LugarDestinoPlanta AS Planta FROM (LugaresDestino "
         "LEFT JOIN Localidades ON LugaresDestino.LugarDestinoLocalidadID = Localidades.LocalidadID) LEFT JOIN "
         "Provincias ON Localidades.LocalidadProvinciaID = Provincias.ProvinciaAFIPID ORDER BY LugarDestinoNombre");
     v << dest;

@@ -22,6 +22,7 @@ struct TablaReferencia {
     QString columnaDomicilio;                      // parties with address
     QString columnaEstablecimiento, columnaRENSPA; // origins
     QString columnaCP;                             // places
+    QString columnaPlanta;                         // places: the agency's plant number
 
     bool esGranosOficiales() const { return tabla == QLatin1String("Granos"); }
     bool esProcedencias() const { return tabla == QLatin1String("Procedencias"); }

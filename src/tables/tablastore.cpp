@@ -11,10 +11,19 @@ namespace
 // A locality key as stored: no locality is NULL.
 QVariant localidad(const QVariant &v) { return (v.isValid() && !v.isNull()) ? QVariant(v.toLongLong()) : QVariant(); }
 
+// A plant number as stored: none (empty, not a number or out of the agency's range) is NULL.
+QVariant planta(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return (ok && n >= 1 && n <= 999999) ? QVariant(n) : QVariant();
+}
+
 } // namespace
 
 // Fills %T (table), %N (name), %C (CUIT), %I (id), %L (locality), %D (address), %E
-// (establishment), %R (RENSPA) and %P (postal code) with the entry's fixed names.
+// (establishment), %R (RENSPA), %P (postal code) and %Q (plant number) with the entry's fixed
+// names.
 QString TablaStore::sql(const char *pattern) const
 {
     QString s = QString::fromLatin1(pattern);
@@ -27,6 +36,7 @@ QString TablaStore::sql(const char *pattern) const
     s.replace(QLatin1String("%E"), ref_.columnaEstablecimiento);
     s.replace(QLatin1String("%R"), ref_.columnaRENSPA);
     s.replace(QLatin1String("%P"), ref_.columnaCP);
+    s.replace(QLatin1String("%Q"), ref_.columnaPlanta);
     return s;
 }
 
@@ -93,24 +103,24 @@ bool TablaStore::existeLugar(const DatosDireccion &d)
 qint64 TablaStore::agregarLugar(const DatosDireccion &d)
 {
     if (ref_.esProcedencias())
-        db_.exec(sql("INSERT INTO %T (%N, %L, %E, %R, %P) VALUES (?,?,?,?,?)"),
+        db_.exec(sql("INSERT INTO %T (%N, %L, %E, %R, %P, %Q) VALUES (?,?,?,?,?,?)"),
                  {d.direccion.trimmed(), localidad(d.localidadID), d.establecimiento.trimmed(), d.renspa.trimmed(),
-                  d.cp.trimmed()});
+                  d.cp.trimmed(), planta(d.planta)});
     else
-        db_.exec(sql("INSERT INTO %T (%N, %L, %P) VALUES (?,?,?)"),
-                 {d.direccion.trimmed(), localidad(d.localidadID), d.cp.trimmed()});
+        db_.exec(sql("INSERT INTO %T (%N, %L, %P, %Q) VALUES (?,?,?,?)"),
+                 {d.direccion.trimmed(), localidad(d.localidadID), d.cp.trimmed(), planta(d.planta)});
     return db_.lastInsertId();
 }
 
 void TablaStore::modificarLugar(const QVariant &id, const DatosDireccion &d)
 {
     if (ref_.esProcedencias())
-        db_.exec(sql("UPDATE %T SET %N=?, %L=?, %E=?, %R=?, %P=? WHERE %I=?"),
+        db_.exec(sql("UPDATE %T SET %N=?, %L=?, %E=?, %R=?, %P=?, %Q=? WHERE %I=?"),
                  {d.direccion, localidad(d.localidadID), d.establecimiento.trimmed(), d.renspa.trimmed(),
-                  d.cp.trimmed(), id});
+                  d.cp.trimmed(), planta(d.planta), id});
     else
-        db_.exec(sql("UPDATE %T SET %N=?, %L=?, %P=? WHERE %I=?"),
-                 {d.direccion, localidad(d.localidadID), d.cp.trimmed(), id});
+        db_.exec(sql("UPDATE %T SET %N=?, %L=?, %P=?, %Q=? WHERE %I=?"),
+                 {d.direccion, localidad(d.localidadID), d.cp.trimmed(), planta(d.planta), id});
 }
 
 } // namespace tolvex

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace tolvex
 {
@@ -59,6 +60,13 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     edtRENSPA_->setMaxLength(20);
     edtCP_ = new QLineEdit(this);
     edtCP_->setObjectName(QStringLiteral("edtCP"));
+    // The agency's plant numbers go from 1 to 999999.
+    edtPlanta_ = new QLineEdit(this);
+    edtPlanta_->setObjectName(QStringLiteral("edtPlanta"));
+    edtPlanta_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,5}")), edtPlanta_));
+    edtPlanta_->setToolTip(QStringLiteral("Número de planta de la AFIP (Carta de Porte Electrónica); vacío para "
+                                          "un campo"));
     auto *button1 = new QPushButton(QStringLiteral("Aceptar"), this);
     button1->setObjectName(QStringLiteral("Button1"));
     auto *button2 = new QPushButton(QStringLiteral("Cancelar"), this);
@@ -66,6 +74,7 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     lblEstablecimiento_ = etiqueta(QStringLiteral("Establecimiento"), QStringLiteral("lblEstablecimiento"), this);
     lblRENSPA_ = etiqueta(QStringLiteral("RENSPA"), QStringLiteral("lblRENSPA"), this);
     lblCP_ = etiqueta(QStringLiteral("C.P."), QStringLiteral("lblCP"), this);
+    lblPlanta_ = etiqueta(QStringLiteral("Planta N°"), QStringLiteral("lblPlanta"), this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(etiqueta(QStringLiteral("Dirección"), QStringLiteral("Label1"), this), 0, 0);
@@ -80,11 +89,13 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     grid->addWidget(edtEstablecimiento_, 3, 1);
     grid->addWidget(lblRENSPA_, 4, 0);
     grid->addWidget(edtRENSPA_, 4, 1);
+    grid->addWidget(lblPlanta_, 5, 0);
+    grid->addWidget(edtPlanta_, 5, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(button1);
     buttons->addWidget(button2);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->addLayout(buttons, 6, 0, 1, 4);
     grid->setColumnMinimumWidth(1, 260);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -92,7 +103,8 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     setTabOrder(cmbProvincia_, cmbLocalidad_);
     setTabOrder(cmbLocalidad_, edtEstablecimiento_);
     setTabOrder(edtEstablecimiento_, edtRENSPA_);
-    setTabOrder(edtRENSPA_, button1);
+    setTabOrder(edtRENSPA_, edtPlanta_);
+    setTabOrder(edtPlanta_, button1);
     setTabOrder(button1, button2);
     setTabOrder(button2, edtCP_);
 
@@ -106,6 +118,13 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     Db &db = ctx_.td->db();
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));
     cmbLocalidad_->setRows(localidades(db), QStringLiteral("LocalidadID"), QStringLiteral("LocalidadNombre"));
+    setPlantaVisible(false);
+}
+
+void TFAgregaDireccion::setPlantaVisible(bool visible)
+{
+    lblPlanta_->setVisible(visible);
+    edtPlanta_->setVisible(visible);
 }
 
 void TFAgregaDireccion::setEstablecimientoVisible(bool visible)
@@ -122,6 +141,7 @@ void TFAgregaDireccion::setDatos(const DatosDireccion &d)
     edtEstablecimiento_->setText(d.establecimiento);
     edtRENSPA_->setText(d.renspa);
     edtCP_->setText(d.cp);
+    edtPlanta_->setText(d.planta);
     cmbProvincia_->setKey(d.provinciaAFIPID);
     Db &db = ctx_.td->db();
     if (cmbProvincia_->key().isValid())
@@ -145,6 +165,7 @@ DatosDireccion TFAgregaDireccion::datos() const
     d.establecimiento = edtEstablecimiento_->text();
     d.renspa = edtRENSPA_->text();
     d.cp = edtCP_->text();
+    d.planta = edtPlanta_->text().trimmed();
     return d;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Place dialog: address, province and locality, establishment, RENSPA and postal code. It edits a
-// DatosDireccion; the caller stores it.
+// Place dialog: address, province and locality, establishment, RENSPA, postal code and the
+// agency's plant number. It edits a DatosDireccion; the caller stores it.
 #include "tables/datosdialogos.h"
 
 #include <QDialog>
@@ -29,6 +29,8 @@ class TFAgregaDireccion : public QDialog
 
     // The establishment and RENSPA groups (hidden for destinations).
     void setEstablecimientoVisible(bool visible);
+    // The plant number box (shown where places are kept; hidden by default).
+    void setPlantaVisible(bool visible);
 
     // Reloads the locality list for the chosen province (nothing when none is chosen).
     void cmbProvinciaCloseUp();
@@ -48,6 +50,8 @@ class TFAgregaDireccion : public QDialog
     QLineEdit *edtRENSPA_;
     QLabel *lblCP_;
     QLineEdit *edtCP_;
+    QLabel *lblPlanta_;
+    QLineEdit *edtPlanta_;
     // A stored locality that the current list does not hold (one without agency code): kept until
     // the user picks a province or a locality, so that an unchanged place keeps it.
     QVariant localidadFueraDeLista_;

@@ -17,7 +17,8 @@ TFTablaLugares::TFTablaLugares(AppContext &ctx, const TablaReferencia &ref, QWid
                        columna(QStringLiteral("Localidad"), QString(), 160),
                        columna(QStringLiteral("Provincia"), QString(), 130),
                        columna(QStringLiteral("Establecimiento"), QString(), 100, origen),
-                       columna(QStringLiteral("RENSPA"), QString(), 110, origen)});
+                       columna(QStringLiteral("RENSPA"), QString(), 110, origen),
+                       columna(QStringLiteral("Planta"), QStringLiteral("Planta N°"), 70)});
     resize(820, 440);
     reabrir();
 }
@@ -27,6 +28,7 @@ void TFTablaLugares::butAgregarClick()
     TFAgregaDireccion dlg(ctx_, this);
     dlg.setWindowTitle(QStringLiteral("Datos del lugar"));
     dlg.setEstablecimientoVisible(ref_.esProcedencias());
+    dlg.setPlantaVisible(true);
     if (ejecutarDialogo(dlg) != QDialog::Accepted)
         return;
     const DatosDireccion d = dlg.datos();
@@ -49,6 +51,8 @@ void TFTablaLugares::butModificarClick()
     d.provinciaAFIPID = grid_->currentValue(QStringLiteral("ProvinciaAFIPID"));
     d.localidadID = grid_->currentValue(QStringLiteral("LocalidadID"));
     d.cp = grid_->currentValue(ref_.columnaCP).toString();
+    const QVariant planta = grid_->currentValue(QStringLiteral("Planta"));
+    d.planta = planta.isNull() ? QString() : planta.toString();
     if (ref_.esProcedencias()) {
         d.establecimiento = grid_->currentValue(QStringLiteral("Establecimiento")).toString();
         d.renspa = grid_->currentValue(QStringLiteral("RENSPA")).toString();
@@ -56,6 +60,7 @@ void TFTablaLugares::butModificarClick()
     TFAgregaDireccion dlg(ctx_, this);
     dlg.setWindowTitle(QStringLiteral("Datos del lugar"));
     dlg.setEstablecimientoVisible(ref_.esProcedencias());
+    dlg.setPlantaVisible(true);
     dlg.setDatos(d);
     if (ejecutarDialogo(dlg) != QDialog::Accepted)
         return;
