@@ -184,6 +184,68 @@ PedidoCPE pedidoDesdeCP(Db &db, qint64 titularID, const QString &numeroCP, int s
     return p;
 }
 
+DestinoSolicitud destinoCambio(Db &db, const CambioDestinoCPE &c)
+{
+    AutorizarAutomotorSolicitud s;
+    const DefParte &d = defParte(Parte::Destino);
+    s.destino.cuit = cuitParte(db, d.tabla, d.cuit, d.id, c.destinoID);
+    destinoDesdeLugar(db, c.lugarDestinoID, s);
+    s.destino.planta = c.planta > 0 ? std::optional<qint32>(c.planta) : std::nullopt;
+    s.destino.esDestinoCampo = c.planta <= 0;
+    return s.destino;
+}
+
+QStringList faltantesDestino(const DestinoSolicitud &d, bool plantaObligatoria)
+{
+    QStringList f;
+    if (d.cuit <= 0)
+        f << QStringLiteral("CUIT del destino");
+    if (d.codLocalidad <= 0)
+        f << QStringLiteral("Lugar de destino: provincia y localidad");
+    if (plantaObligatoria && (!d.planta || *d.planta <= 0))
+        f << QStringLiteral("Planta de destino");
+    return f;
+}
+
+QStringList faltantesTransporte(const TransporteCambio &t)
+{
+    QStringList f;
+    if (!t.fechaHoraPartida.isValid())
+        f << QStringLiteral("Fecha y hora de partida");
+    if (t.kmRecorrer < 1 || t.kmRecorrer > 99999)
+        f << QStringLiteral("Kilómetros a recorrer");
+    if (t.codigoTurno && (t.codigoTurno->isEmpty() || t.codigoTurno->size() > 30))
+        f << QStringLiteral("Turno (hasta 30 caracteres)");
+    return f;
+}
+
+QStringList faltantesEdicion(const EditarAutomotorSolicitud &s)
+{
+    QStringList f;
+    if (s.cuitDestinatario <= 0)
+        f << QStringLiteral("CUIT del destinatario");
+    if (s.cuitChofer <= 0)
+        f << QStringLiteral("CUIT del chofer");
+    if (s.cuitTransportista <= 0)
+        f << QStringLiteral("CUIT del transportista");
+    f << faltantesDestino(s.destino, false);
+    if (s.codGrano <= 0)
+        f << QStringLiteral("Grano");
+    if (s.cosecha && *s.cosecha <= 0)
+        f << QStringLiteral("Cosecha");
+    if (s.pesoBruto < 1 || s.pesoBruto > 88000)
+        f << QStringLiteral("Peso bruto (1 a 88.000 kg)");
+    if (s.dominio.isEmpty() || !dominioValido(s.dominio.first()))
+        f << QStringLiteral("Patente del camión (6 o 7 letras y números)");
+    if (s.dominio.size() > 1 && !dominioValido(s.dominio.at(1)))
+        f << QStringLiteral("Patente del acoplado (6 o 7 letras y números)");
+    if (s.kmRecorrer && (*s.kmRecorrer < 1 || *s.kmRecorrer > 99999))
+        f << QStringLiteral("Kilómetros a recorrer");
+    if (s.observaciones && s.observaciones->size() > 140)
+        f << QStringLiteral("Observaciones (hasta 140 caracteres)");
+    return f;
+}
+
 QStringList faltantes(const AutorizarAutomotorSolicitud &s)
 {
     QStringList f;

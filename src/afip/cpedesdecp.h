@@ -43,4 +43,12 @@ PedidoCPE pedidoDesdeCP(Db &db, qint64 titularID, const QString &numeroCP, int s
 // What is missing or out of range, one name per item; empty when the request can be sent.
 QStringList faltantes(const AutorizarAutomotorSolicitud &s);
 
+// The destination of a change from the tables' ids and the typed plant (a field without plant).
+DestinoSolicitud destinoCambio(Db &db, const CambioDestinoCPE &c);
+// What is missing for a new destination (the detour needs a plant) and for a new trip.
+QStringList faltantesDestino(const DestinoSolicitud &d, bool plantaObligatoria);
+QStringList faltantesTransporte(const TransporteCambio &t);
+// What is missing for an edit.
+QStringList faltantesEdicion(const EditarAutomotorSolicitud &s);
+
 } // namespace tolvex::cpe

@@ -1,5 +1,6 @@
 #include "afip/cpegestion.h"
 
+#include "afip/cpedesdecp.h"
 #include "afip/cpexml.h"
 #include "afip/soap.h"
 #include "afip/tracache.h"
@@ -7,6 +8,7 @@
 #include "app/prompts.h"
 #include "store/db.h"
 #include "store/td.h"
+#include "tables/partes.h"
 
 #include <QRegularExpression>
 
@@ -331,11 +333,25 @@ qint64 GestorCPE::guardarDetalle(qint64 cpeID, const DetalleAutomotorRespuesta &
             db.exec(QStringLiteral("UPDATE CPE SET CPEPDF=? WHERE CPEID=?"), {r.pdf, cpeID});
         if (c.estado != anterior)
             evento(cpeID, operacion, anterior, c.estado, c.observaciones);
+        if (s && refs)
+            recordarPlantas(*s, *refs);
     } else if (anterior.isEmpty()) {
         evento(cpeID, operacion, QString(), QString(), QStringLiteral("Sin respuesta de la AFIP"));
     }
     t.commit();
     return cpeID;
+}
+
+void GestorCPE::recordarPlantas(const AutorizarAutomotorSolicitud &s, const ReferenciasCPE &refs)
+{
+    // The agency accepted these plant numbers for the places: the places keep them for the next CPE.
+    Db &db = ctx_.td->db();
+    if (s.origen.operador && s.origen.operador->planta > 0 && refs.procedenciaID >= 0)
+        db.exec(QStringLiteral("UPDATE Procedencias SET ProcedenciaPlanta=? WHERE ProcedenciaID=?"),
+                {s.origen.operador->planta, refs.procedenciaID});
+    if (s.destino.planta && *s.destino.planta > 0 && refs.lugarDestinoID >= 0)
+        db.exec(QStringLiteral("UPDATE LugaresDestino SET LugarDestinoPlanta=? WHERE LugarDestinoID=?"),
+                {*s.destino.planta, refs.lugarDestinoID});
 }
 
 void GestorCPE::evento(qint64 cpeID, const QString &operacion, const QString &anterior, const QString &estado,
@@ -415,7 +431,7 @@ qint64 GestorCPE::consultarCTG(qint64 ctg)
 
 void GestorCPE::cambioEstado(qint64 cpeID, const char *operacion,
                              const std::function<CartaPorteRespuesta(CpePortType &, const CartaPorte &)> &llamada,
-                             const std::function<void(Db &)> &ademas)
+                             const std::function<void(Db &)> &ademas, const QString &texto)
 {
     const CartaPorte cp = cartaPorte(cpeID);
     CartaPorteRespuesta r;
@@ -452,7 +468,7 @@ void GestorCPE::cambioEstado(qint64 cpeID, const char *operacion,
         db.exec(QStringLiteral("UPDATE CPE SET CPEPDF=? WHERE CPEID=?"), {r.pdf, cpeID});
     if (ademas)
         ademas(db);
-    evento(cpeID, QLatin1String(operacion), anterior, c.estado, c.observaciones);
+    evento(cpeID, QLatin1String(operacion), anterior, c.estado, texto.isEmpty() ? c.observaciones : texto);
     t.commit();
 }
 
@@ -526,6 +542,132 @@ void GestorCPE::cerrarContingencia(qint64 cpeID, const QString &concepto, const 
                                                                      : std::optional<QString>(descripcion.trimmed())};
         return c.cerrarContingenciaCPE(s);
     });
+}
+
+void GestorCPE::rechazo(qint64 cpeID, const QString &observaciones)
+{
+    const QString obs = observaciones.trimmed().left(100);
+    cambioEstado(
+        cpeID, "rechazoCPE",
+        [&](CpePortType &c, const CartaPorte &cp) {
+            RechazoSolicitud s;
+            s.cuitSolicitante = cuit_.toLongLong();
+            s.cartaPorte = cp;
+            if (!obs.isEmpty())
+                s.rechazoObservaciones = obs;
+            return c.rechazoCPE(s);
+        },
+        {}, obs);
+}
+
+void GestorCPE::guardarDestino(Db &db, qint64 cpeID, const CambioDestinoCPE &c, const DestinoSolicitud &d)
+{
+    db.exec(QStringLiteral("UPDATE CPE SET CPEDestinoID=?, CPELugarDestinoID=?, CPELugarDestinoPlanta=? WHERE CPEID=?"),
+            {c.destinoID >= 0 ? QVariant(c.destinoID) : QVariant(),
+             c.lugarDestinoID >= 0 ? QVariant(c.lugarDestinoID) : QVariant(),
+             d.planta ? QVariant(*d.planta) : QVariant(), cpeID});
+    if (c.destinatarioID >= 0)
+        db.exec(QStringLiteral("UPDATE CPE SET CPEDestinatarioID=? WHERE CPEID=?"), {c.destinatarioID, cpeID});
+    db.exec(QStringLiteral("UPDATE CPE SET CPEFechaPartida=?, CPEKm=?, CPETurno=? WHERE CPEID=?"),
+            {fechaBD(c.transporte.fechaHoraPartida), c.transporte.kmRecorrer,
+             c.transporte.codigoTurno.value_or(QString()), cpeID});
+    // The plant the agency accepted stays with the place.
+    if (d.planta && c.lugarDestinoID >= 0)
+        db.exec(QStringLiteral("UPDATE LugaresDestino SET LugarDestinoPlanta=? WHERE LugarDestinoID=?"),
+                {*d.planta, c.lugarDestinoID});
+}
+
+namespace
+{
+
+QString textoDestino(const DestinoSolicitud &d, const TransporteCambio &t)
+{
+    return (d.planta ? QStringLiteral("Planta %1").arg(*d.planta) : QStringLiteral("Campo")) +
+           QStringLiteral(", localidad %1 (provincia %2), %3 km")
+               .arg(d.codLocalidad)
+               .arg(d.codProvincia)
+               .arg(t.kmRecorrer);
+}
+
+} // namespace
+
+void GestorCPE::desvio(qint64 cpeID, const CambioDestinoCPE &c)
+{
+    const DestinoSolicitud d = destinoCambio(ctx_.td->db(), c);
+    cambioEstado(
+        cpeID, "desvioCPEAutomotor",
+        [&](CpePortType &cl, const CartaPorte &cp) {
+            DesvioAutomotorSolicitud s;
+            s.cuitSolicitante = cuit_.toLongLong();
+            s.cartaPorte = cp;
+            s.destino = DestinoDesvio{d.cuit, d.codProvincia, d.codLocalidad, d.planta.value_or(0), d.esDestinoCampo};
+            s.transporte = c.transporte;
+            return cl.desvioCPEAutomotor(s);
+        },
+        [&](Db &db) { guardarDestino(db, cpeID, c, d); }, textoDestino(d, c.transporte));
+}
+
+void GestorCPE::regresoOrigen(qint64 cpeID, const TransporteCambio &t)
+{
+    cambioEstado(
+        cpeID, "regresoOrigenCPEAutomotor",
+        [&](CpePortType &cl, const CartaPorte &cp) {
+            return cl.regresoOrigenCPEAutomotor(RegresoOrigenSolicitud{cp, t});
+        },
+        [&](Db &db) {
+            db.exec(QStringLiteral("UPDATE CPE SET CPEFechaPartida=?, CPEKm=?, CPETurno=? WHERE CPEID=?"),
+                    {fechaBD(t.fechaHoraPartida), t.kmRecorrer, t.codigoTurno.value_or(QString()), cpeID});
+        },
+        QStringLiteral("Regreso a origen, %1 km").arg(t.kmRecorrer));
+}
+
+void GestorCPE::nuevoDestinoDestinatario(qint64 cpeID, const CambioDestinoCPE &c)
+{
+    const DestinoSolicitud d = destinoCambio(ctx_.td->db(), c);
+    const DefParte &dd = defParte(Parte::Destinatario);
+    const qint64 destinatario = cuitParte(ctx_.td->db(), dd.tabla, dd.cuit, dd.id, c.destinatarioID);
+    cambioEstado(
+        cpeID, "nuevoDestinoDestinatarioCPEAutomotor",
+        [&](CpePortType &cl, const CartaPorte &cp) {
+            NuevoDestinoDestinatarioSolicitud s;
+            s.cartaPorte = cp;
+            s.destino = d;
+            if (destinatario > 0)
+                s.destinatario = Cuit{destinatario};
+            s.transporte = c.transporte;
+            return cl.nuevoDestinoDestinatarioCPEAutomotor(s);
+        },
+        [&](Db &db) { guardarDestino(db, cpeID, c, d); }, textoDestino(d, c.transporte));
+}
+
+void GestorCPE::editar(qint64 cpeID, const EditarAutomotorSolicitud &s, const ReferenciasCPE &refs)
+{
+    const QString ctg = fila(cpeID).ctg;
+    if (ctg.toLongLong() <= 0)
+        throw Error(QStringLiteral("La Carta de Porte Electrónica no tiene CTG: actualícela antes de modificarla."));
+    EditarAutomotorSolicitud e = s;
+    e.nroCTG = ctg.toLongLong();
+    cambioEstado(
+        cpeID, "editarCPEAutomotor", [&](CpePortType &cl, const CartaPorte &) { return cl.editarCPEAutomotor(e); },
+        [&](Db &db) {
+            const auto idv = [](qint64 v) { return v >= 0 ? QVariant(v) : QVariant(); };
+            db.exec(QStringLiteral("UPDATE CPE SET CPEIntermediarioID=?, CPERemitenteID=?, CPECorredorID=?, "
+                                   "CPECorredorVendedorID=?, CPEDestinatarioID=?, CPEChoferID=?, CPETransportistaID=?, "
+                                   "CPEDestinoID=?, CPELugarDestinoID=?, CPELugarDestinoPlanta=?, CPEGranoID=?, "
+                                   "CPECosecha=?, CPEBruto=?, CPECamion=?, CPEAcoplado=?, CPEKm=?, CPEObservaciones=?, "
+                                   "CPERemitenteSecundario2CUIT=? WHERE CPEID=?"),
+                    {idv(refs.intermediarioID), idv(refs.remitenteID), idv(refs.corredorID),
+                     idv(refs.corredorVendedorID), idv(refs.destinatarioID), idv(refs.choferID),
+                     idv(refs.transportistaID), idv(refs.destinoID), idv(refs.lugarDestinoID),
+                     e.destino.planta ? QVariant(*e.destino.planta) : QVariant(), idv(refs.granoID), refs.cosecha,
+                     e.pesoBruto, e.dominio.value(0), e.dominio.value(1),
+                     e.kmRecorrer ? QVariant(*e.kmRecorrer) : QVariant(), e.observaciones.value_or(QString()),
+                     cuitTexto(e.cuitRemitenteComercialVentaSecundaria2), cpeID});
+            if (e.destino.planta && refs.lugarDestinoID >= 0)
+                db.exec(QStringLiteral("UPDATE LugaresDestino SET LugarDestinoPlanta=? WHERE LugarDestinoID=?"),
+                        {*e.destino.planta, refs.lugarDestinoID});
+        },
+        QStringLiteral("Datos modificados"));
 }
 
 qint64 GestorCPE::buscar(int sucursal, qint64 nroOrden)

@@ -59,6 +59,16 @@ struct ReferenciasCPE {
     qint64 intermediarioFleteID = -1;
 };
 
+// A new destination for a CPE: on its way (desvío) or rejected (nuevo destino/destinatario). The
+// destination party and place as the tables hold them, with the plant typed for it.
+struct CambioDestinoCPE {
+    qint64 destinoID = -1;       // destination party (its CUIT)
+    qint64 lugarDestinoID = -1;  // place (its province and locality)
+    qint64 destinatarioID = -1;  // new recipient (nuevo destino only; -1 keeps the CPE's)
+    int planta = 0;              // 0: a field
+    TransporteCambio transporte; // new departure, km and turn
+};
+
 // One stored CPE, as the lists show it.
 struct FilaCPE {
     qint64 id = -1;
@@ -104,7 +114,8 @@ class GestorCPE
 
     // Last order number the agency holds for the branch (0 when none).
     qint64 ultimoNroOrden(int sucursal);
-    // Authorises the request and stores it with the answer; the stored CPEID. A refusal stores
+    // Authorises the request and stores it with the answer; the stored CPEID. The plant numbers
+    // the agency accepted are kept in the chosen places, in the same transaction. A refusal stores
     // nothing. When the answer does not come, the agency is asked for that number before anything
     // else: found, it is stored; not found, nothing is stored and RechazoCPE-free Error says so;
     // unknown, the request is stored without state ("Sin respuesta") for a later refresh.
@@ -122,6 +133,16 @@ class GestorCPE
     void confirmacionDefinitiva(qint64 cpeID, int pesoBrutoDescarga, int pesoTaraDescarga);
     void informarContingencia(qint64 cpeID, const QString &concepto, const QString &descripcion);
     void cerrarContingencia(qint64 cpeID, const QString &concepto, const QString &descripcion = {});
+    // The destination's refusal of a CPE whose arrival was confirmed.
+    void rechazo(qint64 cpeID, const QString &observaciones);
+    // A new destination on the way; the plant is required.
+    void desvio(qint64 cpeID, const CambioDestinoCPE &c);
+    // The truck goes back to its origin.
+    void regresoOrigen(qint64 cpeID, const TransporteCambio &t);
+    // A rejected CPE sent to another destination (and recipient, when chosen).
+    void nuevoDestinoDestinatario(qint64 cpeID, const CambioDestinoCPE &c);
+    // The CPE's data changed while it is active (by its CTG); refs are the tables' ids kept with it.
+    void editar(qint64 cpeID, const EditarAutomotorSolicitud &s, const ReferenciasCPE &refs);
 
     // The stored CPE by number, -1 when the program has none.
     qint64 buscar(int sucursal, qint64 nroOrden);
@@ -137,7 +158,9 @@ class GestorCPE
                           const AutorizarAutomotorSolicitud *s, const ReferenciasCPE *refs, const QByteArray &pedido);
     void cambioEstado(qint64 cpeID, const char *operacion,
                       const std::function<CartaPorteRespuesta(CpePortType &, const CartaPorte &)> &llamada,
-                      const std::function<void(Db &)> &ademas = {});
+                      const std::function<void(Db &)> &ademas = {}, const QString &texto = {});
+    void guardarDestino(Db &db, qint64 cpeID, const CambioDestinoCPE &c, const DestinoSolicitud &d);
+    void recordarPlantas(const AutorizarAutomotorSolicitud &s, const ReferenciasCPE &refs);
     void evento(qint64 cpeID, const QString &operacion, const QString &anterior, const QString &estado,
                 const QString &texto);
 

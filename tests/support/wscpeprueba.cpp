@@ -109,6 +109,62 @@ const QMap<QString, QList<Campo>> &esquema()
           {"concepto", 1, 1, ""},
           {"reactivacionDestino", 0, 1, ""},
           {"motivoDesactivacionCP", 0, 1, "contingencia"}}},
+        {"RechazoCPEReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "rechazo"}}},
+        {"rechazo",
+         {{"cuitSolicitante", 1, 1, ""},
+          {"cartaPorte", 1, 1, "cartaPorte"},
+          {"rechazoMotivo", 0, 1, ""},
+          {"rechazoObservaciones", 0, 1, ""}}},
+        {"DesvioCPEAutomotorReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "desvio"}}},
+        {"desvio",
+         {{"cuitSolicitante", 1, 1, ""},
+          {"cartaPorte", 1, 1, "cartaPorte"},
+          {"destino", 1, 1, "destinoDesvio"},
+          {"transporte", 1, 1, "transporteCambio"}}},
+        {"destinoDesvio",
+         {{"cuit", 1, 1, ""},
+          {"codProvincia", 1, 1, ""},
+          {"codLocalidad", 1, 1, ""},
+          {"planta", 1, 1, ""},
+          {"esDestinoCampo", 1, 1, ""}}},
+        {"transporteCambio", {{"fechaHoraPartida", 1, 1, ""}, {"kmRecorrer", 1, 1, ""}, {"codigoTurno", 0, 1, ""}}},
+        {"RegresoOrigenCPEAutomotorReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "regreso"}}},
+        {"regreso", {{"cartaPorte", 1, 1, "cartaPorte"}, {"transporte", 1, 1, "transporteCambio"}}},
+        {"NuevoDestinoDestinatarioCPEAutomotorReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "nuevoDestino"}}},
+        {"nuevoDestino",
+         {{"cartaPorte", 1, 1, "cartaPorte"},
+          {"destino", 1, 1, "destino"},
+          {"destinatario", 0, 1, "destinatario"},
+          {"transporte", 1, 1, "transporteCambio"}}},
+        {"EditarCPEAutomotorReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "editar"}}},
+        {"editar",
+         {{"nroCTG", 1, 1, ""},
+          {"cuitRemitenteComercialVentaPrimaria", 0, 1, ""},
+          {"cuitRemitenteComercialVentaSecundaria", 0, 1, ""},
+          {"cuitRemitenteComercialVentaSecundaria2", 0, 1, ""},
+          {"cuitCorredorVentaPrimaria", 0, 1, ""},
+          {"cuitCorredorVentaSecundaria", 0, 1, ""},
+          {"cuitDestinatario", 1, 1, ""},
+          {"cuitChofer", 1, 1, ""},
+          {"cuitTransportista", 1, 1, ""},
+          {"destino", 1, 1, "destino"},
+          {"cosecha", 0, 1, ""},
+          {"pesoBruto", 1, 1, ""},
+          {"codGrano", 1, 1, ""},
+          {"dominio", 0, 9, ""},
+          {"kmRecorrer", 0, 1, ""},
+          {"tarifa", 0, 1, ""},
+          {"observaciones", 0, 1, ""}}},
+        {"ConsultarPlantasReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "plantas"}}},
+        {"plantas", {{"cuit", 1, 1, ""}}},
+        {"ConsultarLocalidadesPorProvinciaReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "localidades"}}},
+        {"localidades", {{"codProvincia", 1, 1, ""}}},
+        {"ConsultarCPEPorDestinoReq", {{"auth", 1, 1, "auth"}, {"solicitud", 1, 1, "porDestino"}}},
+        {"porDestino",
+         {{"planta", 1, 1, ""},
+          {"fechaPartidaDesde", 1, 1, ""},
+          {"fechaPartidaHasta", 1, 1, ""},
+          {"tipoCartaPorte", 0, 1, ""}}},
         {"ConsultarProvinciasReq", {{"auth", 1, 1, "auth"}}},
         {"dummy", {}},
     };
@@ -293,6 +349,39 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
                 respuestaCPE(op, "<provincia><codigo>1</codigo><descripcion>BUENOS AIRES</descripcion></provincia>"
                                  "<provincia><codigo>12</codigo><descripcion>SANTA FE</descripcion></provincia>" +
                                      kFin)};
+    if (elemento == QLatin1String("ConsultarPlantasReq"))
+        return {200, xml,
+                respuestaCPE(op, "<planta><nroPlanta>1938</nroPlanta><codProvincia>12</codProvincia><codLocalidad>14310"
+                                 "</codLocalidad><latitud>-33.74</latitud><longitud>-61.96</longitud></planta>"
+                                 "<planta><nroPlanta>20455</nroPlanta><codProvincia>1</codProvincia><codLocalidad>"
+                                 "6504</codLocalidad></planta>" +
+                                     kFin)};
+    if (elemento == QLatin1String("ConsultarLocalidadesPorProvinciaReq"))
+        return {200, xml,
+                respuestaCPE(op, texto(sol, u"codProvincia") == QLatin1String("12")
+                                     ? "<localidad><codigo>14310</codigo><descripcion>VENADO TUERTO</descripcion>"
+                                       "</localidad><localidad><codigo>14320</codigo><descripcion>ROSARIO"
+                                       "</descripcion></localidad>" +
+                                           kFin
+                                     : kFin)};
+    if (elemento == QLatin1String("ConsultarCPEPorDestinoReq")) {
+        // The stored CPEs all go to plant 1938.
+        const QDate desde = QDate::fromString(texto(sol, u"fechaPartidaDesde"), Qt::ISODate);
+        const QDate hasta = QDate::fromString(texto(sol, u"fechaPartidaHasta"), Qt::ISODate);
+        QByteArray lista;
+        for (const Cpe &c : cpes) {
+            const QDate d = c.partida.toOffsetFromUtc(-3 * 3600).date();
+            if (texto(sol, u"planta") == QLatin1String("1938") && d >= desde && d <= hasta)
+                lista += "<cartaPorte>" + el("tipoCartaPorte", 74) + el("nroCTG", c.ctg) +
+                         el("fechaPartida", fecha(c.partida)) + el("estado", c.estado.toUtf8()) +
+                         el("fechaUltimaModificacion", fecha(c.inicioEstado)) + "</cartaPorte>";
+        }
+        if (lista.isEmpty())
+            return {200, xml,
+                    respuestaCPE(op, errores(QStringLiteral("800"),
+                                             QStringLiteral("No existen solicitudes para los parámetros indicados.")))};
+        return {200, xml, respuestaCPE(op, lista + kFin)};
+    }
     if (elemento == QLatin1String("AutorizarCPEAutomotorReq")) {
         if (!errorCodigo.isEmpty()) {
             const QByteArray e = errores(errorCodigo, errorDescripcion);
@@ -360,11 +449,24 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
         {"ConfirmacionDefinitivaCPEAutomotorReq", {"DD", "CF"}, "CN"},
         {"InformarContingenciaReq", {"AC"}, "CO"},
         {"CerrarContingenciaCPEReq", {"CO"}, "AC"},
+        {"RechazoCPEReq", {"CF"}, "RE"},
+        {"DesvioCPEAutomotorReq", {"AC"}, "AC"},
+        {"RegresoOrigenCPEAutomotorReq", {"AC", "RE"}, "AC"},
+        {"NuevoDestinoDestinatarioCPEAutomotorReq", {"RE"}, "AC"},
+        {"EditarCPEAutomotorReq", {"AC"}, "AC"},
     };
     for (const Cambio &k : cambios) {
         if (elemento != QLatin1String(k.elemento))
             continue;
-        const auto it = cpes.find(clave(sol->hijo(u"cartaPorte")));
+        if (!errorCodigo.isEmpty()) {
+            const QByteArray e = errores(errorCodigo, errorDescripcion);
+            errorCodigo.clear();
+            return {200, xml, respuestaCPE(op, e)};
+        }
+        auto it = cpes.find(clave(sol->hijo(u"cartaPorte")));
+        if (elemento == QLatin1String("EditarCPEAutomotorReq"))
+            for (it = cpes.begin(); it != cpes.end() && it->ctg != texto(sol, u"nroCTG").toLongLong(); ++it) {
+            }
         if (it == cpes.end())
             return {200, xml,
                     respuestaCPE(op, errores(QStringLiteral("800"),

@@ -40,7 +40,7 @@ class WscpePrueba
     QByteArray pdf;           // the PDF answered with every CPE
 
     // Knobs for the next calls.
-    QString errorCodigo, errorDescripcion; // next autorizar refused with this error
+    QString errorCodigo, errorDescripcion; // next autorizar or state change refused with this error
     bool vencerToken = false;              // next call answered "Token Vencido" (once)
     bool callarAutorizar = false;          // next autorizar stored but never answered (once)
     bool callarTodo = false;               // no answer to anything

@@ -4,6 +4,7 @@
 #include "afip/cpegestion.h"
 #include "afip/cpexml.h"
 #include "afip/ui/pdfcpe.h"
+#include "afip/ui/tfcambiocpe.h"
 #include "app/appcontext.h"
 #include "app/mainstore.h"
 #include "app/prompts.h"
@@ -120,11 +121,8 @@ TFCPE::TFCPE(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     auto *lin = new QFormLayout(intervinientes);
     for (Parte p : kPartesCPE) {
         const DefParte &d = defParte(p);
-        auto *c = control<LookupCombo>(this, d.lista);
-        c->setRows(db.query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2")
-                                .arg(QLatin1String(d.id), QLatin1String(d.nombre), QLatin1String(d.tabla))),
-                   QLatin1String(d.id), QLatin1String(d.nombre));
-        c->setCurrentIndex(-1);
+        auto *c = new LookupCombo(this);
+        cargarListaParte(c, db, p);
         partes_.insert(QLatin1String(d.columnaCP), c);
         lin->addRow(QString::fromUtf8(d.tipo), c);
         if (p == Parte::RemitenteComercial) {

@@ -2,6 +2,8 @@
 
 #include "afip/cpegestion.h"
 #include "afip/ui/pdfcpe.h"
+#include "afip/ui/tfcambiocpe.h"
+#include "afip/ui/tfcatalogocpe.h"
 #include "app/appcontext.h"
 #include "app/prompts.h"
 #include "app/ui/errorreport.h"
@@ -114,6 +116,24 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     abajo->addStretch(1);
     abajo->addWidget(butCerrar);
     v->addLayout(abajo);
+    auto *cambios = new QHBoxLayout;
+    butDesvio = boton(this, "butDesvio", QStringLiteral("Desvío"));
+    butRegreso = boton(this, "butRegreso", QStringLiteral("Regreso a origen"));
+    butNuevoDestino = boton(this, "butNuevoDestino", QStringLiteral("Nuevo destino"));
+    butRechazo = boton(this, "butRechazo", QStringLiteral("Rechazo"));
+    butEditar = boton(this, "butEditar", QStringLiteral("Modificar"));
+    for (QPushButton *b : {butDesvio, butRegreso, butNuevoDestino, butRechazo, butEditar})
+        cambios->addWidget(b);
+    cambios->addStretch(1);
+    auto *butCatalogo = boton(this, "butCatalogo", QStringLiteral("Catálogo de la AFIP"));
+    cambios->addWidget(butCatalogo);
+    v->addLayout(cambios);
+    connectAction(butCatalogo, &QPushButton::clicked, this, ctx_.prompts, [this] {
+        if (titular() < 0)
+            return;
+        TFCatalogoCPE c(ctx_, titular(), this);
+        c.exec();
+    });
 
     connectAction(butActualizar, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butActualizarClick);
     connectAction(butAnular, &QPushButton::clicked, this, ctx_.prompts, [this] {
@@ -133,6 +153,19 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     connectAction(butCerrarContingencia, &QPushButton::clicked, this, ctx_.prompts,
                   &TFCPEs::butCerrarContingenciaClick);
     connectAction(butPDF, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butPDFClick);
+    connectAction(butRechazo, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butRechazoClick);
+    const auto conCambio = [this](QPushButton *b, TFCambioCPE::Tipo tipo, const QString &pregunta) {
+        connectAction(b, &QPushButton::clicked, this, ctx_.prompts,
+                      [this, tipo, pregunta] { cambio(int(tipo), pregunta); });
+    };
+    conCambio(butDesvio, TFCambioCPE::Tipo::Desvio,
+              QStringLiteral("¿Confirma el desvío de la Carta de Porte Electrónica %1?"));
+    conCambio(butRegreso, TFCambioCPE::Tipo::RegresoOrigen,
+              QStringLiteral("¿Confirma el regreso a origen de la Carta de Porte Electrónica %1?"));
+    conCambio(butNuevoDestino, TFCambioCPE::Tipo::NuevoDestino,
+              QStringLiteral("¿Confirma el nuevo destino de la Carta de Porte Electrónica %1?"));
+    conCambio(butEditar, TFCambioCPE::Tipo::Editar,
+              QStringLiteral("¿Confirma la modificación de la Carta de Porte Electrónica %1?"));
     connectAction(butExportar, &QPushButton::clicked, this, ctx_.prompts, [this] {
         dbgCPE->ExportarExcel(QStringLiteral("CPE"), QStringLiteral("Cartas de Porte Electrónicas"));
     });
@@ -190,6 +223,11 @@ void TFCPEs::botones()
     butConfirmar->setEnabled(hay && (estado == QLatin1String("DD") || estado == QLatin1String("CF")));
     butContingencia->setEnabled(hay && estado == QLatin1String("AC"));
     butCerrarContingencia->setEnabled(hay && estado == QLatin1String("CO"));
+    butDesvio->setEnabled(hay && estado == QLatin1String("AC"));
+    butRegreso->setEnabled(hay && (estado == QLatin1String("AC") || estado == QLatin1String("RE")));
+    butNuevoDestino->setEnabled(hay && estado == QLatin1String("RE"));
+    butRechazo->setEnabled(hay && estado == QLatin1String("CF"));
+    butEditar->setEnabled(hay && estado == QLatin1String("AC"));
     butPDF->setEnabled(hay);
     butExportar->setEnabled(dbgCPE->rowCount() > 0);
 }
@@ -309,6 +347,58 @@ void TFCPEs::butPDFClick()
     const qint64 id = actual();
     if (id >= 0)
         abrirPdfCPE(ctx_, titular(), id);
+}
+
+} // namespace tolvex
+
+namespace tolvex
+{
+
+void TFCPEs::butRechazoClick()
+{
+    if (actual() < 0)
+        return;
+    QFormLayout *form = nullptr;
+    QDialog *d = formulario(this, "TFRechazoCPE", QStringLiteral("Rechazo"), form);
+    auto *observaciones = new QLineEdit(d);
+    observaciones->setObjectName(QStringLiteral("edtObservaciones"));
+    observaciones->setMaxLength(100);
+    form->addRow(QStringLiteral("Observaciones"), observaciones);
+    const bool ok = d->exec() == QDialog::Accepted;
+    const QString t = observaciones->text().trimmed();
+    delete d;
+    if (!ok)
+        return;
+    operar(QStringLiteral("¿Confirma el rechazo de la Carta de Porte Electrónica %1?"),
+           [&](qint64 id) { GestorCPE(ctx_, titular()).rechazo(id, t); });
+}
+
+void TFCPEs::cambio(int tipo, const QString &pregunta)
+{
+    const qint64 id = actual();
+    if (id < 0)
+        return;
+    const auto t = TFCambioCPE::Tipo(tipo);
+    TFCambioCPE d(ctx_, t, id, this);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    operar(pregunta, [&](qint64 cpeID) {
+        GestorCPE g(ctx_, titular());
+        switch (t) {
+        case TFCambioCPE::Tipo::Desvio:
+            g.desvio(cpeID, d.cambioDestino());
+            break;
+        case TFCambioCPE::Tipo::RegresoOrigen:
+            g.regresoOrigen(cpeID, d.transporte());
+            break;
+        case TFCambioCPE::Tipo::NuevoDestino:
+            g.nuevoDestinoDestinatario(cpeID, d.cambioDestino());
+            break;
+        case TFCambioCPE::Tipo::Editar:
+            g.editar(cpeID, d.edicion(), d.referencias());
+            break;
+        }
+    });
 }
 
 } // namespace tolvex

@@ -1,8 +1,9 @@
 #pragma once
 // "Cartas de Porte Electrónicas": the holder's CPEs with number, CTG, state, dates and parties;
 // each one refreshed from the agency, cancelled, its arrival, unloading, definitive confirmation
-// and contingencies informed (each after its question); its PDF opened; the grid's column layout
-// and spreadsheet export as in the other lists.
+// and contingencies informed, detoured, returned to origin, sent to a new destination, rejected or
+// edited (each after its question); its PDF opened; the grid's column layout and spreadsheet
+// export as in the other lists.
 #include <QDialog>
 
 class QComboBox;
@@ -36,6 +37,9 @@ class TFCPEs : public QDialog
     void butContingenciaClick();
     void butCerrarContingenciaClick();
     void butPDFClick();
+    void butRechazoClick();
+    // A change made in its form (desvío, regreso, nuevo destino, modificar), then its question.
+    void cambio(int tipo, const QString &pregunta);
     void botones();
 
     AppContext &ctx_;
@@ -43,7 +47,8 @@ class TFCPEs : public QDialog
     QComboBox *cmbTitular;
     DbGrid *dbgCPE;
     QPushButton *butActualizar, *butAnular, *butArribo, *butDescargado, *butConfirmar, *butContingencia,
-        *butCerrarContingencia, *butPDF, *butExportar, *butCerrar;
+        *butCerrarContingencia, *butPDF, *butExportar, *butCerrar, *butDesvio, *butRegreso, *butNuevoDestino,
+        *butRechazo, *butEditar;
 };
 
 } // namespace tolvex
