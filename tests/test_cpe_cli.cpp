@@ -223,6 +223,39 @@ class TestCPECLI : public QObject
         QCOMPARE(s.out.count(QLatin1Char('\n')), 1);
     }
 
+    // The destination's rejection and the return to origin, each with its event row.
+    void rechazoYRegreso()
+    {
+        cargarDatos();
+        Salida s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"});
+        QCOMPARE(s.codigo, 0);
+        s = tolvex({"arribo", "--titular", "20123456786", "00001-00000001", "--si"});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        s = tolvex({"regreso", "--titular", "20123456786", "00001-00000001", "--si"});
+        QCOMPARE(s.codigo, 2);
+        s = tolvex({"rechazar", "--titular", "20123456786", "00001-00000001", "--observaciones", "Humedad", "--si"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(
+            s.err.contains(QStringLiteral("¿Confirma el rechazo de la Carta de Porte Electrónica 00001-00000001?")),
+            qPrintable(s.err));
+        QVERIFY(s.out.contains(QStringLiteral("Estado: RE (Rechazada)")));
+        QVERIFY(agencia.ultimo_pedido(QStringLiteral("RechazoCPEReq"))
+                    .contains("<rechazoObservaciones>Humedad</rechazoObservaciones>"));
+        s = tolvex({"regreso", "--titular", "20123456786", "00001-00000001", "--km", "130", "--partida",
+                    "16/03/2026 08:00", "--turno", "T9", "--si"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.contains(QStringLiteral("Estado: AC (Activa)")));
+        QVERIFY2(agencia.ultimo_pedido(QStringLiteral("RegresoOrigenCPEAutomotorReq"))
+                     .contains("</cartaPorte><transporte><fechaHoraPartida>2026-03-16T08:00:00</fechaHoraPartida>"
+                               "<kmRecorrer>130</kmRecorrer><codigoTurno>T9</codigoTurno></transporte>"),
+                 agencia.ultimo_pedido(QStringLiteral("RegresoOrigenCPEAutomotorReq")).constData());
+        const Rows r = env->db().query(QStringLiteral("SELECT CPEEventoOperacion, CPEEventoEstado FROM CPEEventos "
+                                                      "ORDER BY CPEEventoID"));
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r.rows[2][0].toString() + r.rows[2][1].toString(), QStringLiteral("rechazoCPERE"));
+        QCOMPARE(r.rows[3][0].toString() + r.rows[3][1].toString(), QStringLiteral("regresoOrigenCPEAutomotorAC"));
+    }
+
     // Missing values listed before anything is sent; the agency's refusal; a freight payer given.
     void rechazos()
     {

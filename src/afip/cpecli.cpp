@@ -29,6 +29,9 @@ const char *const kUso = "tolvex cpe ultimo --titular CUIT [--sucursal N]\n"
                          "[--pdf ARCHIVO.pdf]\n"
                          "     tolvex cpe anular|arribo|descargado --titular CUIT SSSSS-NNNNNNNN [--si]\n"
                          "     tolvex cpe confirmar --titular CUIT SSSSS-NNNNNNNN --bruto KG --tara KG [--si]\n"
+                         "     tolvex cpe rechazar --titular CUIT SSSSS-NNNNNNNN [--observaciones TEXTO] [--si]\n"
+                         "     tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM "
+                         "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]\n"
                          "     tolvex cpe listar --titular CUIT [--estado AC]\n";
 
 int uso(const QString &problema)
@@ -81,16 +84,17 @@ QDateTime leerPartida(const QString &t)
 
 int comandoCpe(AppContext &ctx, const QStringList &args)
 {
-    static const QStringList verbos{"ultimo", "autorizar",  "consultar", "anular",
-                                    "arribo", "descargado", "confirmar", "listar"};
+    static const QStringList verbos{"ultimo",     "autorizar", "consultar", "anular",   "arribo",
+                                    "descargado", "confirmar", "listar",    "rechazar", "regreso"};
     const QString verbo = args.value(0);
     if (!verbos.contains(verbo))
         return uso(verbo.isEmpty() ? QStringLiteral("Falta la operación.")
                                    : QStringLiteral("Operación desconocida: ") + verbo);
 
     // Options with a value, flags and at most one plain argument (the CPE number).
-    static const QStringList conValor{"--titular", "--sucursal", "--desde-cp", "--partida", "--pagador-flete", "--pdf",
-                                      "--ctg",     "--numero",   "--bruto",    "--tara",    "--estado"};
+    static const QStringList conValor{"--titular", "--sucursal",      "--desde-cp", "--partida", "--pagador-flete",
+                                      "--pdf",     "--ctg",           "--numero",   "--bruto",   "--tara",
+                                      "--estado",  "--observaciones", "--km",       "--turno"};
     QMap<QString, QString> op;
     bool si = false;
     QString numero;
@@ -114,7 +118,8 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
 
     // What each verb takes.
     const bool cambio = verbo == QLatin1String("anular") || verbo == QLatin1String("arribo") ||
-                        verbo == QLatin1String("descargado") || verbo == QLatin1String("confirmar");
+                        verbo == QLatin1String("descargado") || verbo == QLatin1String("confirmar") ||
+                        verbo == QLatin1String("rechazar") || verbo == QLatin1String("regreso");
     int sucursalNum = -1;
     qint64 ordenNum = 0;
     if (cambio) {
@@ -153,8 +158,17 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
             return uso(QStringLiteral("Número inválido."));
     }
     QDateTime partida = QDateTime::currentDateTimeUtc();
-    if (verbo == QLatin1String("autorizar")) {
-        if (op.value(QStringLiteral("--desde-cp")).isEmpty())
+    TransporteCambio regreso;
+    if (verbo == QLatin1String("regreso")) {
+        bool ok = false;
+        regreso.kmRecorrer = op.value(QStringLiteral("--km")).toInt(&ok);
+        if (!ok)
+            return uso(QStringLiteral("Indique los kilómetros a recorrer con --km."));
+        if (!op.value(QStringLiteral("--turno")).trimmed().isEmpty())
+            regreso.codigoTurno = op.value(QStringLiteral("--turno")).trimmed();
+    }
+    if (verbo == QLatin1String("autorizar") || verbo == QLatin1String("regreso")) {
+        if (verbo == QLatin1String("autorizar") && op.value(QStringLiteral("--desde-cp")).isEmpty())
             return uso(QStringLiteral("Indique la carta de porte con --desde-cp."));
         if (op.contains(QStringLiteral("--partida"))) {
             partida = leerPartida(op.value(QStringLiteral("--partida")));
@@ -258,6 +272,11 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
         else if (verbo == QLatin1String("descargado"))
             pregunta = QStringLiteral("¿Confirma la descarga en destino de la Carta de Porte Electrónica ") + n +
                        QLatin1Char('?');
+        else if (verbo == QLatin1String("rechazar"))
+            pregunta = QStringLiteral("¿Confirma el rechazo de la Carta de Porte Electrónica ") + n + QLatin1Char('?');
+        else if (verbo == QLatin1String("regreso"))
+            pregunta = QStringLiteral("¿Confirma el regreso a origen de la Carta de Porte Electrónica ") + n +
+                       QLatin1Char('?');
         else
             pregunta = QStringLiteral("¿Confirma definitivamente la Carta de Porte Electrónica ") + n +
                        QStringLiteral(" con %1 kg brutos y %2 kg de tara en la descarga?").arg(bruto).arg(tara);
@@ -269,7 +288,18 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
             g.confirmarArribo(id);
         else if (verbo == QLatin1String("descargado"))
             g.descargadoDestino(id);
-        else
+        else if (verbo == QLatin1String("rechazar"))
+            g.rechazo(id, op.value(QStringLiteral("--observaciones")));
+        else if (verbo == QLatin1String("regreso")) {
+            regreso.fechaHoraPartida = partida;
+            const QStringList falta = faltantesTransporte(regreso);
+            if (!falta.isEmpty()) {
+                prompts.warning(QStringLiteral("Faltan datos para el regreso a origen:\r\n- ") +
+                                falta.join(QStringLiteral("\r\n- ")));
+                return limpiar(1);
+            }
+            g.regresoOrigen(id, regreso);
+        } else
             g.confirmacionDefinitiva(id, bruto, tara);
         imprimirFila(g.fila(id));
         return limpiar(0);
