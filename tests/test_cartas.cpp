@@ -111,7 +111,10 @@ void enDialogo(const std::function<void(QWidget *)> &f)
 {
     QTimer::singleShot(0, [f] {
         QWidget *w = QApplication::activeModalWidget();
-        QVERIFY(w);
+        if (!w || !w->isVisible()) {
+            enDialogo(f); // not shown yet: the action may run the event loop before it opens
+            return;
+        }
         f(w);
     });
 }

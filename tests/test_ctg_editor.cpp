@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +71,9 @@ template <typename T> T *w(QWidget *p, const char *name)
 struct Modales {
     QList<QPair<QString, std::function<void(QWidget *)>>> pasos;
     QStringList vistos;
-    int intentos = 0;
+    // Time each window is awaited, counted afresh once one is answered: a loaded machine slows
+    // the polling down, so a count of attempts would run out too early.
+    QDeadlineTimer limite{60000};
 };
 
 void atender(const std::shared_ptr<Modales> &m)
@@ -80,10 +83,11 @@ void atender(const std::shared_ptr<Modales> &m)
             return;
         QWidget *d = QApplication::activeModalWidget();
         if (!d || d->objectName() != m->pasos.first().first || !d->isVisible()) {
-            if (++m->intentos < 3000)
+            if (!m->limite.hasExpired())
                 atender(m);
             return;
         }
+        m->limite.setRemainingTime(60000);
         auto f = m->pasos.takeFirst().second;
         m->vistos << d->objectName();
         f(d);

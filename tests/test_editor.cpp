@@ -164,7 +164,7 @@ bool mostrar(QDialog *ed)
 {
     ed->show();
     QApplication::setActiveWindow(ed);
-    return QTest::qWaitForWindowActive(ed);
+    return QTest::qWaitForWindowActive(ed, 10000);
 }
 
 // Notches of the mouse wheel over a closed list (negative: down the list).
@@ -650,7 +650,7 @@ void TestEditor::salidasConFoco()
     auto ed = f.editor();
     ed->show();
     QApplication::setActiveWindow(ed.get());
-    QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+    QVERIFY(QTest::qWaitForWindowActive(ed.get(), 10000));
     auto *ctg = w<QLineEdit>(ed.get(), "edtCTG");
     auto *inter = w<QComboBox>(ed.get(), "cmbIntermediario");
     // Leaving the CTG box for another control checks it once and comes back.
@@ -1187,7 +1187,9 @@ void TestEditor::direccionAgregarDesdeLaLista()
     QVERIFY(!ed->valores().procedenciaKey);
     // Opening and dismissing the list again opens nothing.
     proc->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(proc->view()->window(), 10000));
     QTest::keyClick(proc->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!proc->view()->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(dialogos, 1);
 
@@ -1285,10 +1287,10 @@ void TestEditor::listasConElMouse()
     w<QTabWidget>(ed.get(), "pagCP")->setCurrentIndex(1);
     tipo->setFocus(Qt::TabFocusReason);
     tipo->showPopup();
-    QVERIFY(QTest::qWaitForWindowExposed(tipo->view()->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(tipo->view()->window(), 10000));
     QTest::keyClick(tipo->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!tipo->view()->isVisible());
     QCoreApplication::processEvents();
-    QVERIFY(!tipo->view()->isVisible());
     QTest::keyClick(tipo, Qt::Key_End);
     QCOMPARE(tipo->currentText(), QStringLiteral("[Agregar...]"));
     QCOMPARE(dialogos, 0);

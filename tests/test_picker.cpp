@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -411,6 +412,19 @@ void TestPicker::filasLeidasAlMostrarlas()
     QCOMPARE(m->pagesRead(), 2);
 }
 
+// Runs f on the modal window of type T once it is shown (inside the caller's exec()).
+template <typename T> void enModal(const std::function<void(T *)> &f)
+{
+    QTimer::singleShot(0, [f] {
+        T *m = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!m || !m->isVisible()) {
+            enModal<T>(f);
+            return;
+        }
+        f(m);
+    });
+}
+
 void TestPicker::editorDesdeLaVentanaPrincipal()
 {
     Fixture f;
@@ -418,9 +432,7 @@ void TestPicker::editorDesdeLaVentanaPrincipal()
     // A correction opens the editor on the waybill's blank, in correction mode.
     QString titulo, etiqueta, numero;
     bool numeroActivo = true;
-    QTimer::singleShot(0, [&] {
-        auto *ed = qobject_cast<TFNuevaCPNueva *>(QApplication::activeModalWidget());
-        QVERIFY(ed);
+    enModal<TFNuevaCPNueva>([&](TFNuevaCPNueva *ed) {
         titulo = ed->windowTitle();
         etiqueta = ed->findChild<QLabel *>(QStringLiteral("lblArchivo"))->text();
         auto *num = ed->findChild<QComboBox *>(QStringLiteral("cmbCPNumero"));
@@ -442,11 +454,8 @@ void TestPicker::editorDesdeLaVentanaPrincipal()
     QCOMPARE(f.env.ctx.editor.nCPActual, f.cp2);
 
     // The picker of the main window hands back the waybill and its blank.
-    QTimer::singleShot(0, [&] {
-        auto *dlg = qobject_cast<TFReportes *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        dlg->findChild<QPushButton *>(QStringLiteral("Seleccionar"))->click();
-    });
+    enModal<TFReportes>(
+        [&](TFReportes *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("Seleccionar"))->click(); });
     const auto s = seleccionarCPReportes(
         w, {QStringLiteral("Seleccione la carta de porte a corregir"), QStringLiteral("Agro \"Sur\" SA")});
     QVERIFY(s);

@@ -16,7 +16,7 @@ bool abrir(QComboBox *c)
     c->setFocus(Qt::MouseFocusReason);
     c->showPopup();
     QAbstractItemView *v = c->view();
-    return QTest::qWaitForWindowExposed(v->window()) && v->isVisible();
+    return QTest::qWaitForWindowExposed(v->window(), 10000) && v->isVisible();
 }
 
 void procesar()
@@ -24,6 +24,15 @@ void procesar()
     // Twice: a close-up deferred to the next turn of the loop may defer once more.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// Waits (on a loaded machine, as long as it takes) for the drop-down to close, then runs what
+// its closing deferred.
+bool cerrada(QAbstractItemView *v)
+{
+    const bool ok = QTest::qWaitFor([v] { return !v->isVisible(); }, 10000);
+    procesar();
+    return ok;
 }
 
 } // namespace
@@ -43,8 +52,7 @@ bool clicEnLista(QComboBox *c, const QString &texto)
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseMove(v->viewport(), p);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
-    procesar();
-    return !v->isVisible();
+    return cerrada(v);
 }
 
 bool teclasEnLista(QComboBox *c, const QString &texto)
@@ -61,8 +69,7 @@ bool teclasEnLista(QComboBox *c, const QString &texto)
     if (actual != i)
         return false;
     QTest::keyClick(v, Qt::Key_Return);
-    procesar();
-    return !v->isVisible();
+    return cerrada(v);
 }
 
 void salirHacia(QWidget *destino)
