@@ -1,4 +1,5 @@
 #include "afip/ui/tfcambiocpe.h"
+#include "afip/ui/controlescpe.h"
 
 #include "afip/cpedesdecp.h"
 #include "app/appcontext.h"
@@ -34,21 +35,9 @@ void cargarListaParte(LookupCombo *c, Db &db, Parte p)
 namespace
 {
 
-template <class W> W *control(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QSpinBox *numero(QWidget *parent, const char *name, int max)
-{
-    auto *s = control<QSpinBox>(parent, name);
-    s->setRange(0, max);
-    return s;
-}
-
-std::optional<qint64> opcional(qint64 c) { return c > 0 ? std::optional<qint64>(c) : std::nullopt; }
+using formcpe::control;
+using formcpe::numero;
+using formcpe::opcional;
 
 qint64 clave(const LookupCombo *c) { return c && c->key().isValid() ? c->key().toLongLong() : -1LL; }
 

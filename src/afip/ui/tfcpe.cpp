@@ -3,6 +3,7 @@
 #include "afip/cpedesdecp.h"
 #include "afip/cpegestion.h"
 #include "afip/cpexml.h"
+#include "afip/ui/controlescpe.h"
 #include "afip/ui/pdfcpe.h"
 #include "afip/ui/tfcambiocpe.h"
 #include "app/appcontext.h"
@@ -37,19 +38,9 @@ using namespace cpe;
 namespace
 {
 
-template <class W> W *control(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QSpinBox *numero(QWidget *parent, const char *name, int max)
-{
-    auto *s = control<QSpinBox>(parent, name);
-    s->setRange(0, max);
-    return s;
-}
+using formcpe::control;
+using formcpe::numero;
+using formcpe::opcional;
 
 QLineEdit *cuitBox(QWidget *parent, const char *name)
 {
@@ -58,8 +49,6 @@ QLineEdit *cuitBox(QWidget *parent, const char *name)
     e->setPlaceholderText(QStringLiteral("99-99999999-9"));
     return e;
 }
-
-std::optional<qint64> opcional(qint64 c) { return c > 0 ? std::optional<qint64>(c) : std::nullopt; }
 
 // The parts of the waybill editor the CPE uses, in the order shown.
 const Parte kPartesCPE[] = {Parte::Intermediario, Parte::RemitenteComercial, Parte::Mercado,
