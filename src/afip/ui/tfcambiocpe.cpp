@@ -167,26 +167,13 @@ TFCambioCPE::TFCambioCPE(AppContext &ctx, Tipo tipo, qint64 cpeID, QWidget *pare
 void TFCambioCPE::lugarElegido()
 {
     const QVariant id = cmbLugarDestino->key();
-    if (!id.isValid())
-        return;
-    const int planta =
-        ctx_.td->db()
-            .scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino WHERE LugarDestinoID=?"), {id})
-            .toInt();
-    edtPlantaDestino->setValue(planta > 0 ? planta : 0);
+    if (id.isValid())
+        edtPlantaDestino->setValue(formcpe::plantaLugarDestino(ctx_.td->db(), id));
 }
 
 void TFCambioCPE::choferElegido()
 {
-    const Rows r =
-        ctx_.td->db().query(QStringLiteral("SELECT ChoferCamion, ChoferAcoplado FROM Choferes WHERE ChoferID=?"),
-                            {clave(partes_.value(Parte::Chofer))});
-    if (r.isEmpty())
-        return;
-    if (!r.rows[0][0].toString().trimmed().isEmpty())
-        edtCamion->setText(r.rows[0][0].toString().trimmed());
-    if (!r.rows[0][1].toString().trimmed().isEmpty())
-        edtAcoplado->setText(r.rows[0][1].toString().trimmed());
+    formcpe::patentesDelChofer(ctx_.td->db(), clave(partes_.value(Parte::Chofer)), edtCamion, edtAcoplado);
 }
 
 TransporteCambio TFCambioCPE::transporte() const

@@ -260,29 +260,14 @@ void TFCPE::procedenciaElegida()
 void TFCPE::lugarElegido()
 {
     const QVariant id = cmbLugarDestino->key();
-    if (!id.isValid())
-        return;
-    const int planta =
-        ctx_.td->db()
-            .scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino WHERE LugarDestinoID=?"), {id})
-            .toInt();
-    edtPlantaDestino->setValue(planta > 0 ? planta : 0);
+    if (id.isValid())
+        edtPlantaDestino->setValue(formcpe::plantaLugarDestino(ctx_.td->db(), id));
 }
 
 void TFCPE::choferElegido()
 {
-    const QVariant id = partes_.value(QStringLiteral("CPChoferID"))->key();
-    if (!id.isValid())
-        return;
-    const Rows r =
-        ctx_.td->db().query(QStringLiteral("SELECT ChoferCamion, ChoferAcoplado FROM Choferes WHERE ChoferID=?"), {id});
-    if (r.isEmpty())
-        return;
-    // The driver's usual plates, as the waybill editor proposes them.
-    if (!r.rows[0][0].toString().trimmed().isEmpty())
-        edtCamion->setText(r.rows[0][0].toString().trimmed());
-    if (!r.rows[0][1].toString().trimmed().isEmpty())
-        edtAcoplado->setText(r.rows[0][1].toString().trimmed());
+    formcpe::patentesDelChofer(ctx_.td->db(), partes_.value(QStringLiteral("CPChoferID"))->key(), edtCamion,
+                               edtAcoplado);
 }
 
 AutorizarAutomotorSolicitud TFCPE::solicitud() const
