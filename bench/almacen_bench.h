@@ -2,8 +2,8 @@
 // The benchmark store shared by the bench programs, and the throw-away store it is built in: 20 holders, 2,000 files x
 // 50 blanks and 100,000 issued waybills spread over two campaigns (nine in ten in 2025/2026), five grains, fifty
 // parties of each kind, weights, rates and contracts.
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/scriptedprompts.h"
 #include "store/db.h"
 #include "store/td.h"
 #include "version.h"

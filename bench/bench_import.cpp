@@ -11,8 +11,8 @@
 //   bench_import --proceso [waybills=100] [process runs=7] [tool-chain runs=3]
 //
 // A generated file to profile with: bench_import --generar WAYBILLS FILE.pdf
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/scriptedprompts.h"
 #include "import/importarcp.h"
 #include "store/td.h"
 #include "support/blankpdf.h"

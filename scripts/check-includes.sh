@@ -1,74 +1,69 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes a file of a higher layer. The layers, lowest first:
-#   floor    app/{error,prompts,scriptedprompts,config,folders,tlsconfig}: errors, prompts, settings
-#   store    store/: the database; takes paths and the key, never the application context
-#   app      the rest of app/ (context, CUIT check, the main window's store, backup...)
-#   subsystems, each on those before it: tables, afip, cot, import, waybill (waybill -> tables,
-#            never back); a new folder sits above all of them
-#   roof     app/cli.* and the main window's files in app/ui: they may include anything
-# A window folder X/ui may include what X may, X itself, the windows of the subsystems below X,
-# the shared widgets (widgets/) and the shared window helpers app/ui/{aspecto,errorreport,qtprompts};
-# never the main window (app/ui/tfmain.h). Logic never includes a window. widgets/ stands at the
-# level of tables. tools/, tests/ and bench/ are not checked.
+# Fails when a file under src/ includes a file of a folder that stands above its own. The folders,
+# lowest first (the same order as SUBSYSTEMS in src/CMakeLists.txt):
+#   base      errors, prompts, settings, folders, TLS settings, the run's context, the error report
+#   store     the database; takes paths and the key, never the run's context
+#   tables    reference tables, holders' and parties' lists, the grid's model, the CUIT check
+#   widgets   the windows several subsystems share (grid, look-up lists, small add dialogs)
+#   afip      access to the agency: ticket (WSAA, TRA, signature), SOAP, SNTP, certificates, holders
+#   ctg       the CTG service and its administrator
+#   cot       the province's COT
+#   import    the blank waybill import
+#   waybill   the paper waybill: editor, issuing, printing, travelling documents
+#   cpe       the electronic waybill
+#   system    backup and restore, updates, manual, the system window
+#   shell     the command line dispatcher, the main window and its openers, main()
+# A folder's windows (X/ui) stand just above X and below the next folder: they include X, what X
+# may, and the windows of the folders below (base/ui, widgets, ...). Logic never includes a window.
+# tools/, tests/, bench/ and the program's entry (shell/main.cpp) are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
-subsystems=(tables afip cot import waybill)
-floor=" app/error app/prompts app/scriptedprompts app/config app/folders app/tlsconfig "
-uifloor=" app/ui/aspecto app/ui/errorreport app/ui/qtprompts "
+order=(base store tables afip ctg cot import waybill cpe system shell)
 
-# The layer of a file (without extension): a number, higher is above; "roof" for the top.
+# The place of a file's folder: three steps a folder X of the order (X, then widgets/ after
+# tables, then X/ui).
 rank() {
-    local f=$1 dir=${1%/*}
-    case " $floor " in *" $f "*) echo 0; return ;; esac
-    case " $uifloor " in *" $f "*) echo 2; return ;; esac
-    case $f in
-    app/cli | app/ui/*) echo roof; return ;;
-    store/*) echo 1; return ;;
-    app/*) echo 2; return ;;
-    widgets/*) echo 10; return ;;
+    local dir=${1%/*} step=0 i
+    case $dir in
+    widgets) dir=tables step=1 ;;
+    */ui) dir=${dir%/ui} step=2 ;;
     esac
-    dir=${dir%/ui}
-    local i
-    for i in "${!subsystems[@]}"; do
-        [ "$dir" = "${subsystems[$i]}" ] && { echo $((10 + i)); return; }
+    for i in "${!order[@]}"; do
+        [ "$dir" = "${order[$i]}" ] && { echo $((3 * i + step)); return; }
     done
-    echo 99
+    echo "unknown"
 }
 
 isui() { case $1 in */ui/* | widgets/*) return 0 ;; *) return 1 ;; esac; }
 
 bad=0
 while IFS= read -r file; do
-    from=${file%.*}
-    rf=$(rank "$from")
-    [ "$rf" = roof ] && continue
+    rf=$(rank "$file")
+    if [ "$rf" = unknown ]; then
+        echo "$file: its folder is not in the order of scripts/check-includes.sh" >&2
+        bad=1
+        continue
+    fi
     while IFS= read -r inc; do
-        to=${inc%.*}
         [ -e "$inc" ] || continue # generated headers (version.h)
-        [ "${to%/*}" = "${from%/*}" ] && continue
-        rt=$(rank "$to")
+        rt=$(rank "$inc")
         why=""
-        if [ "$rt" = roof ]; then
-            why="the main window and the command line are above every subsystem"
-        elif isui "$to" && ! isui "$from"; then
+        if [ "$rt" = unknown ]; then
+            why="its folder is not in the order"
+        elif isui "$inc" && ! isui "$file"; then
             why="logic never includes a window"
         elif [ "$rt" -gt "$rf" ]; then
-            why="it belongs to a higher layer"
-        elif [ "$rt" -eq "$rf" ] && [ "${to%%/*}" != "${from%%/*}" ] && [ "${to%%/*}" != widgets ] &&
-            [ "${from%%/*}" != widgets ] && [ "$rt" -ne 2 ]; then
-            why="it belongs to another subsystem of the same layer"
-        elif [ "$rt" -ge 10 ] && [ "${from%%/*}" = widgets ] && [ "${to%%/*}" != widgets ] && isui "$to"; then
-            why="the shared widgets include no subsystem's windows"
+            why="its folder stands above ${file%/*}"
         fi
         if [ -n "$why" ]; then
             echo "$file: includes $inc: $why" >&2
             bad=1
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find . \( -name '*.cpp' -o -name '*.h' \) ! -path './tools/*' ! -name main.cpp | sed 's|^\./||' | sort)
+done < <(find . \( -name '*.cpp' -o -name '*.h' \) ! -path './tools/*' ! -path ./shell/main.cpp | sed 's|^\./||' | sort)
 if [ $bad -ne 0 ]; then
-    echo "Move the included piece down to a layer both can reach, or the including file up (a new" >&2
-    echo "top-level folder sits above every subsystem); the layers are listed in scripts/check-includes.sh." >&2
+    echo "Move the included piece down to a folder both can reach, or the including file up; the" >&2
+    echo "order of the folders is listed in scripts/check-includes.sh." >&2
 fi
 exit $bad

@@ -1,9 +1,9 @@
 // The update check against a local HTTP server (version and release notes, the blinking button
 // and its menu, silence when the server is down, a main window that never waits for the answers)
 // and the help menu's manual entries.
-#include "app/manual.h"
-#include "app/ui/tfmain.h"
+#include "shell/ui/tfmain.h"
 #include "support/testenv.h"
+#include "system/manual.h"
 
 #include <QAction>
 #include <QDir>

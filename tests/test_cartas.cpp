@@ -3,7 +3,7 @@
 // change, and the spreadsheet of the window and of `tolvex exportar cartas` read back.
 #include "support/testenv.h"
 
-#include "app/ui/tfmain.h"
+#include "shell/ui/tfmain.h"
 #include "tables/campana.h"
 #include "tables/cartasdeporte.h"
 #include "tables/consultapaginada.h"

@@ -4,8 +4,8 @@
 #include "support/arbatest.h"
 #include "support/pdftexto.h"
 
-#include "app/config.h"
-#include "app/error.h"
+#include "base/config.h"
+#include "base/error.h"
 #include "cot/cotstore.h"
 #include "cot/enviocot.h"
 #include "cot/frcot.h"

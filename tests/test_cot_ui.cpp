@@ -4,10 +4,10 @@
 #include "support/arbatest.h"
 #include "support/pdftexto.h"
 
-#include "app/ui/tfmain.h"
 #include "cot/cotstore.h"
 #include "cot/ui/tfnuevocot.h"
 #include "cot/ui/tfvistapreviacot.h"
+#include "shell/ui/tfmain.h"
 #include "waybill/editorcp.h"
 #include "waybill/ui/tfnuevacpnueva.h"
 

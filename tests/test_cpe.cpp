@@ -1,10 +1,10 @@
 // The electronic waybill client and store: requests element by element, answers as the agency
 // writes them, and every operation against a local server playing WSAA and WSCPE.
-#include "afip/cpegestion.h"
-#include "afip/cpexml.h"
 #include "afip/direccionesafip.h"
 #include "afip/tracache.h"
 #include "afip/wsaa.h"
+#include "cpe/cpegestion.h"
+#include "cpe/cpexml.h"
 #include "store/db.h"
 #include "support/firmaprueba.h"
 #include "support/testenv.h"

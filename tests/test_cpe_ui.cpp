@@ -1,9 +1,9 @@
 // The electronic waybill windows through a clerk's input: "Emitir CPE" from the main window,
 // the look-ups chosen with the mouse, the missing values listed, the CPE issued against a local
 // WSAA/WSCPE and its PDF opened; the list window's state changes and their questions.
-#include "afip/cpegestion.h"
-#include "afip/ui/tfcpes.h"
-#include "app/ui/tfmain.h"
+#include "cpe/cpegestion.h"
+#include "cpe/ui/tfcpes.h"
+#include "shell/ui/tfmain.h"
 #include "store/db.h"
 #include "support/entrada.h"
 #include "support/firmaprueba.h"

@@ -1,8 +1,8 @@
 // The CTG service client: requests written element by element, answers read in the agency's
 // recorded shapes from a local HTTPS server, and the failures that reach the caller as one error.
-#include "afip/ctgservicio.h"
-#include "afip/ctgxml.h"
 #include "afip/direccionesafip.h"
+#include "ctg/ctgservicio.h"
+#include "ctg/ctgxml.h"
 #include "support/agenciaprueba.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"

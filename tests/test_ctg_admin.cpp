@@ -7,9 +7,9 @@
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
 
-#include "afip/adminctg.h"
-#include "afip/ui/tfadminctg.h"
-#include "app/mainstore.h"
+#include "ctg/adminctg.h"
+#include "ctg/ui/tfadminctg.h"
+#include "tables/mainstore.h"
 #include "widgets/dbgrid.h"
 
 #include <QCheckBox>

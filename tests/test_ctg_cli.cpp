@@ -5,7 +5,7 @@
 #include "version.h"
 
 #include "afip/tracache.h"
-#include "app/mainstore.h"
+#include "tables/mainstore.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
 
-#include "app/mainstore.h"
+#include "tables/mainstore.h"
 #include "waybill/editorcp.h"
 #include "waybill/solicitudctg.h"
 #include "waybill/ui/tfnuevacp.h"

@@ -1,9 +1,9 @@
 // The editor's dialogs: party (CUIT, plates, lookup), place, the two CTG prompts and the rotated
 // caption.
-#include "app/verificacuit.h"
 #include "support/entrada.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
+#include "tables/verificacuit.h"
 #include "waybill/ui/tanglelabel.h"
 #include "waybill/ui/tfhorassalida.h"
 #include "waybill/ui/tfturnostop.h"

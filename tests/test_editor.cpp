@@ -4,8 +4,8 @@
 #include "support/entrada.h"
 #include "support/testenv.h"
 
-#include "app/error.h"
-#include "app/verificacuit.h"
+#include "base/error.h"
+#include "tables/verificacuit.h"
 #include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 #include "waybill/prepararcp.h"

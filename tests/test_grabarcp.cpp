@@ -3,7 +3,7 @@
 // quality and rate rules, and the refusals that leave the store untouched.
 #include "support/testenv.h"
 
-#include "app/scriptedprompts.h"
+#include "base/scriptedprompts.h"
 #include "tables/partes.h"
 #include "tables/tablareferencia.h"
 #include "waybill/cargacp.h"

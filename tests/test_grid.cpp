@@ -1,6 +1,6 @@
 // The data grid: title-click sorting, calculated columns, requery, row colour; column layouts
 // with their dialog and the .tolvexgrd exchange; the spreadsheet export read back.
-#include "app/error.h"
+#include "base/error.h"
 #include "support/testenv.h"
 #include "tables/exportarexcel.h"
 #include "tables/gridlayout.h"

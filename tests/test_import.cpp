@@ -1,9 +1,9 @@
 // Blank-waybill import: fixtures in the agency's format, read in process and stored, compared
 // with what the outside-tool chain reads from the same files.
-#include "app/cli.h"
 #include "import/importarcp.h"
 #include "import/lectorpdf.h"
 #include "import/leercodigobarras.h"
+#include "shell/cli.h"
 #include "support/blankpdf.h"
 #include "support/herramientas.h"
 #include "support/testenv.h"

@@ -1,6 +1,6 @@
 // butImportar of the main window: the open dialog, the progress in stStatus, the new file in the
 // list, and the holder list taking the focus when no holder is chosen.
-#include "app/ui/tfmain.h"
+#include "shell/ui/tfmain.h"
 #include "support/blankpdf.h"
 #include "support/testenv.h"
 #include "widgets/dbgrid.h"

@@ -1,6 +1,6 @@
 // The program as an office installs it: run by an ordinary user who cannot write the program
 // folder, found from /usr/bin beside its read-only files, and its command line's usage.
-#include "app/folders.h"
+#include "base/folders.h"
 #include "store/db.h"
 #include "support/blankpdf.h"
 #include "version.h"

@@ -2,14 +2,14 @@
 // list orderings, the holder checks of the buttons, issuing checks, deleting a file, the ticket
 // cache, the shared helpers and the general error report.
 #include "afip/tracache.h"
-#include "app/error.h"
-#include "app/mainstore.h"
-#include "app/ui/errorreport.h"
-#include "app/ui/tfmain.h"
-#include "app/ui/tftipocp.h"
+#include "base/error.h"
+#include "base/ui/errorreport.h"
+#include "shell/ui/tfmain.h"
 #include "support/testenv.h"
 #include "tables/gridlayout.h"
+#include "tables/mainstore.h"
 #include "tables/ui/tfreportes.h"
+#include "waybill/ui/tftipocp.h"
 #include "widgets/dbgrid.h"
 
 #include <QApplication>

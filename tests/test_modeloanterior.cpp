@@ -7,7 +7,7 @@
 #include "support/pdftexto.h"
 #include "support/testenv.h"
 
-#include "app/ui/tfmain.h"
+#include "shell/ui/tfmain.h"
 #include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 #include "waybill/reimpresioncp.h"

@@ -2,8 +2,8 @@
 // and the chosen waybill handed back; and the main window's way into the editor through it.
 #include "support/testenv.h"
 
-#include "app/ui/abrireditorcp.h"
-#include "app/ui/tfmain.h"
+#include "shell/ui/abrireditorcp.h"
+#include "shell/ui/tfmain.h"
 #include "tables/consultareportes.h"
 #include "tables/ui/tfreportes.h"
 #include "waybill/ui/tfnuevacpnueva.h"

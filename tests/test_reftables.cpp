@@ -1,8 +1,8 @@
 // The reference-table windows opened from the system window's selector, driven through their
 // buttons with the user's part in the dialogs played by scripted steps.
-#include "app/ui/tfsistema.h"
 #include "support/entrada.h"
 #include "support/testenv.h"
+#include "system/ui/tfsistema.h"
 #include "tables/tablareferencia.h"
 #include "tables/ui/tfeditaradicionales.h"
 #include "tables/ui/tftablachoferes.h"

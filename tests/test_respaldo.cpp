@@ -1,9 +1,9 @@
 // Backup and restore of the database: the archive read back with libzip, a restore, the archives
 // that must be refused with the database untouched, a crash between extraction and replacement,
 // and the integrity checks that find a damaged database.
-#include "app/error.h"
-#include "app/respaldo.h"
+#include "base/error.h"
 #include "support/testenv.h"
+#include "system/respaldo.h"
 #include "version.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The outside-tool runner: argument lists without a shell, both output streams in order, long
 // output whole, programs that cannot start, the time limit and its setting.
-#include "app/config.h"
-#include "app/ejecutarcomando.h"
+#include "base/config.h"
+#include "system/ejecutarcomando.h"
 
 #include <QDir>
 #include <QElapsedTimer>

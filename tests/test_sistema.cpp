@@ -1,8 +1,8 @@
 // The system window through clicks: backup and restore with their dialogs and messages, the
 // temporary folder, the tracing switch and the about box.
-#include "app/respaldo.h"
-#include "app/ui/tfsistema.h"
 #include "support/testenv.h"
+#include "system/respaldo.h"
+#include "system/ui/tfsistema.h"
 
 #include <QApplication>
 #include <QCheckBox>

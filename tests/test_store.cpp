@@ -1,7 +1,7 @@
 // Data-store services: opening and the upgrade question, the file list's counts, the CUIT check,
 // the logs, names as typed, folders and the command-line initialisation.
-#include "app/error.h"
-#include "app/folders.h"
+#include "base/error.h"
+#include "base/folders.h"
 #include "store/actualizabase.h"
 #include "support/testenv.h"
 #include "version.h"

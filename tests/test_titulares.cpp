@@ -2,8 +2,8 @@
 // deletion of a holder with everything that belongs to it, driven through the controls.
 #include "afip/ui/tfeditaradicionalestitulares.h"
 #include "afip/ui/tftablatitulares.h"
-#include "app/ui/tfsistema.h"
 #include "support/testenv.h"
+#include "system/ui/tfsistema.h"
 #include "widgets/dbgrid.h"
 #include "widgets/lookupcombo.h"
 

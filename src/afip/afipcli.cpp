@@ -1,13 +1,11 @@
 #include "afip/afipcli.h"
 
-#include "afip/ctgcli.h"
-#include "afip/ctgservicio.h"
 #include "afip/wsaa.h"
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/scriptedprompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/scriptedprompts.h"
 #include "store/td.h"
+#include "tables/verificacuit.h"
 
 #include <cstdio>
 
@@ -24,7 +22,6 @@ int uso(const QString &problema, const char *linea)
 }
 
 const char *const kUsoTicket = "tolvex afip ticket --titular CUIT [--servicio wsctg]";
-const char *const kUsoCtg = "tolvex ctg dummy";
 
 // Reports an error that no step caught, as the general error report would.
 int fallo(Prompts &prompts, const QString &texto)
@@ -104,26 +101,6 @@ int comandoAfip(AppContext &ctx, const QStringList &args)
         return salir(fallo(prompts, e.message()));
     }
     return salir(0);
-}
-
-int comandoCtg(AppContext &ctx, const QStringList &args)
-{
-    if (args.value(0) != QLatin1String("dummy"))
-        return comandoCtgAdmin(ctx, args);
-    if (args != QStringList{QStringLiteral("dummy")})
-        return uso(args.isEmpty() ? QStringLiteral("Falta la operación.")
-                                  : QStringLiteral("Operación desconocida: ") + args.join(QLatin1Char(' ')),
-                   kUsoCtg);
-    ConsolePrompts prompts(false);
-    try {
-        ctg::CTGServicePortType cliente(ctx.config);
-        const ctg::dummyReturnType d = cliente.dummy();
-        std::printf("AppServer: %s\nAuthServer: %s\nDbServer: %s\n", qPrintable(d.appserver), qPrintable(d.authserver),
-                    qPrintable(d.dbserver));
-    } catch (const Error &e) {
-        return fallo(prompts, e.message());
-    }
-    return 0;
 }
 
 } // namespace tolvex

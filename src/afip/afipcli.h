@@ -1,5 +1,5 @@
 #pragma once
-// Command-line verbs of the tax-agency services: `tolvex afip ticket` and `tolvex ctg dummy`.
+// Command-line verb of the agency's ticket service: `tolvex afip ticket`.
 #include <QStringList>
 
 namespace tolvex
@@ -9,7 +9,5 @@ struct AppContext;
 
 // tolvex afip ticket --titular CUIT [--servicio wsctg]
 int comandoAfip(AppContext &ctx, const QStringList &args);
-// tolvex ctg dummy
-int comandoCtg(AppContext &ctx, const QStringList &args);
 
 } // namespace tolvex

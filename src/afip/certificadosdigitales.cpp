@@ -2,8 +2,8 @@
 
 #include "afip/certificados.h"
 #include "afip/firmadigital.h"
-#include "app/appcontext.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "store/td.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "afip/direccionesafip.h"
 
-#include "app/config.h"
+#include "base/config.h"
 
 namespace tolvex
 {

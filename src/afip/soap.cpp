@@ -1,7 +1,7 @@
 #include "afip/soap.h"
 
-#include "app/config.h"
-#include "app/tlsconfig.h"
+#include "base/config.h"
+#include "base/tlsconfig.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 // A small SOAP 1.1 client shared by the agencies' services (WSAA, CTG, CPE): writes the envelope,
 // posts it over HTTPS with the program's TLS settings and reads the answer into a tree whose
 // elements are matched by local name (agencies answer with varying namespace prefixes).
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QByteArray>
 #include <QList>

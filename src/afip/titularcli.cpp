@@ -2,11 +2,11 @@
 
 #include "afip/certificadosdigitales.h"
 #include "afip/titularesstore.h"
-#include "app/appcontext.h"
-#include "app/mainstore.h"
-#include "app/scriptedprompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/scriptedprompts.h"
 #include "store/td.h"
+#include "tables/mainstore.h"
+#include "tables/verificacuit.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "afip/tra.h"
 
 #include "afip/firmadigital.h"
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "afip/tracache.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
+#include "base/appcontext.h"
+#include "base/error.h"
 
 #include <QDir>
 #include <QFile>

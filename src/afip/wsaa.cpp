@@ -5,7 +5,7 @@
 #include "afip/soap.h"
 #include "afip/tra.h"
 #include "afip/tracache.h"
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 #include <QDir>
 #include <QFile>

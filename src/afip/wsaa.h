@@ -1,7 +1,7 @@
 #pragma once
 // Access tickets of the agency's ticket service (WSAA): the signed ticket request, the loginCms
 // call, the memory cache (AppContext::ticket) and TEMP/tra.ini.
-#include "app/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QByteArray>
 #include <QString>

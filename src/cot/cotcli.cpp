@@ -1,8 +1,8 @@
 #include "cot/cotcli.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/scriptedprompts.h"
 #include "cot/cotstore.h"
 #include "cot/frcot.h"
 #include "cot/solicitudcot.h"

@@ -1,6 +1,6 @@
 #include "cot/enviocot.h"
 
-#include "app/config.h"
+#include "base/config.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>

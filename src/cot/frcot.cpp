@@ -1,6 +1,6 @@
 #include "cot/frcot.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "cot/solicitudcot.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/prompts.h"
-#include "app/tlsconfig.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/prompts.h"
+#include "base/tlsconfig.h"
 #include "cot/enviocot.h"
 #include "cot/respuestacot.h"
 #include "store/db.h"

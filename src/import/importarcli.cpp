@@ -1,11 +1,11 @@
 #include "import/importarcli.h"
 
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/scriptedprompts.h"
 #include "import/importarcp.h"
 #include "import/importstore.h"
 #include "store/td.h"
+#include "tables/verificacuit.h"
 
 #include <QFileInfo>
 #include <cstdio>

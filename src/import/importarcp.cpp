@@ -1,8 +1,8 @@
 #include "import/importarcp.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/prompts.h"
 #include "import/importstore.h"
 #include "import/lectorpdf.h"
 #include "import/leercodigobarras.h"

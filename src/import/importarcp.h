@@ -2,7 +2,7 @@
 // Import of the agency's blank-waybill PDF files: per file one ArchivosCP row and one CPxArchivo
 // row per waybill (pages 1, 5, 9, ...) with number, CEE, expiry, establishment and both barcode
 // strips. Asks and tells through the context's Prompts; progress goes to a status callback.
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 #include <QImage>
 #include <QString>

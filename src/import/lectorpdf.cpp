@@ -1,7 +1,7 @@
 #define POINTERHOLDER_TRANSITION 4
 #include "import/lectorpdf.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QFile>
 #include <QFileInfo>

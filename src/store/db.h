@@ -1,7 +1,7 @@
 #pragma once
 // Thin RAII layer over the SQLCipher (sqlite3) C API. Values always travel as bound
 // parameters; SQL text is fixed in the code.
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +25,7 @@ class DbError : public Error
   public:
     explicit DbError(const QString &message, const QString &sql = {}) : Error(message), sql_(sql) {}
     const QString &sql() const { return sql_; }
+    QString logDetail() const override { return sql_.isEmpty() ? QString() : message() + QLatin1Char('\n') + sql_; }
 
   private:
     QString sql_;

@@ -1,7 +1,7 @@
 #include "store/td.h"
 
-#include "app/error.h"
-#include "app/prompts.h"
+#include "base/error.h"
+#include "base/prompts.h"
 #include "store/actualizabase.h"
 #include "version.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data module: owns the one database connection and offers the shared data services.
-#include "app/config.h"
-#include "app/folders.h"
+#include "base/config.h"
+#include "base/folders.h"
 #include "store/db.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "tables/buscarazonsocial.h"
 
-#include "app/config.h"
-#include "app/prompts.h"
-#include "app/tlsconfig.h"
+#include "base/config.h"
+#include "base/prompts.h"
+#include "base/tlsconfig.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "tables/cartasdeporte.h"
 
-#include "app/error.h"
+#include "base/error.h"
 #include "store/actualizabase.h"
 #include "tables/libroxlsx.h"
 #include "tables/unionescp.h"

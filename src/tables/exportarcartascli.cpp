@@ -1,8 +1,8 @@
 #include "tables/exportarcartascli.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/scriptedprompts.h"
 #include "store/td.h"
 #include "tables/cartasdeporte.h"
 

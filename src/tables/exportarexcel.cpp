@@ -1,7 +1,7 @@
 #include "tables/exportarexcel.h"
 
-#include "app/error.h"
-#include "app/prompts.h"
+#include "base/error.h"
+#include "base/prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tables/gridlayout.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QDir>
 #include <QFile>

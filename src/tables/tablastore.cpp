@@ -1,6 +1,6 @@
 #include "tables/tablastore.h"
 
-#include "app/verificacuit.h"
+#include "tables/verificacuit.h"
 
 namespace tolvex
 {

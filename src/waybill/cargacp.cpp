@@ -1,6 +1,6 @@
 #include "waybill/cargacp.h"
 
-#include "app/verificacuit.h"
+#include "tables/verificacuit.h"
 
 namespace tolvex
 {

@@ -1,8 +1,8 @@
 #include "waybill/editorcp.h"
 
-#include "app/verificacuit.h"
+#include "tables/verificacuit.h"
 
-#include "app/error.h"
+#include "base/error.h"
 #include "tables/consultareportes.h"
 
 #include <QLocale>

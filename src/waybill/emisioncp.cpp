@@ -1,9 +1,9 @@
 #include "waybill/emisioncp.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/folders.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/folders.h"
+#include "base/prompts.h"
 #include "store/td.h"
 #include "waybill/grabarcp.h"
 #include "waybill/prepararcp.h"

@@ -1,7 +1,7 @@
 #include "waybill/grabarcp.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "store/db.h"
 #include "waybill/editorcp.h"
 

@@ -1,6 +1,6 @@
 #include "waybill/prepararcp.h"
 
-#include "app/verificacuit.h"
+#include "tables/verificacuit.h"
 
 #include "store/db.h"
 #include "waybill/reportecpanterior.h"

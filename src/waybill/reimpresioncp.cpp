@@ -1,9 +1,9 @@
 #include "waybill/reimpresioncp.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/prompts.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/prompts.h"
+#include "base/scriptedprompts.h"
 #include "store/db.h"
 #include "store/td.h"
 #include "waybill/documentoscp.h"

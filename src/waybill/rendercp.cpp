@@ -1,6 +1,6 @@
 #include "waybill/rendercp.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "waybill/solicitudctg.h"
 
-#include "afip/ctgservicio.h"
-#include "afip/ctgxml.h"
 #include "afip/tra.h"
 #include "afip/wsaa.h"
-#include "app/prompts.h"
-#include "app/verificacuit.h"
+#include "base/prompts.h"
+#include "ctg/ctgservicio.h"
+#include "ctg/ctgxml.h"
 #include "store/td.h"
+#include "tables/verificacuit.h"
 #include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 

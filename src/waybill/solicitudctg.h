@@ -3,8 +3,8 @@
 // questions, the locality fix-ups, the request built from the waybill's values and the grant
 // stored with the waybill. Messages and questions go through Prompts; the small dialogs the
 // request opens (locality, hours, STOP turn, confirmation) are supplied by the window.
-#include "afip/ctgtipos.h"
-#include "app/appcontext.h"
+#include "base/appcontext.h"
+#include "ctg/ctgtipos.h"
 #include "tables/datosdialogos.h"
 #include "waybill/valorescp.h"
 

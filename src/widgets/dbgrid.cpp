@@ -1,7 +1,7 @@
 #include "widgets/dbgrid.h"
 
-#include "app/prompts.h"
-#include "app/ui/errorreport.h"
+#include "base/prompts.h"
+#include "base/ui/errorreport.h"
 #include "tables/exportarexcel.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "widgets/tcustomdbgrid.h"
 
-#include "app/appcontext.h"
-#include "app/error.h"
-#include "app/prompts.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/error.h"
+#include "base/prompts.h"
+#include "base/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/gridlayout.h"
 #include "widgets/dbgrid.h"

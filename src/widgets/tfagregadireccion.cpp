@@ -1,8 +1,8 @@
 #include "widgets/tfagregadireccion.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 
-#include "app/appcontext.h"
+#include "base/appcontext.h"
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"

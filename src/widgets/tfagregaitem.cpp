@@ -1,11 +1,11 @@
 #include "widgets/tfagregaitem.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "tables/buscarazonsocial.h"
+#include "tables/verificacuit.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "support/herramientas.h"
 
-#include "app/ejecutarcomando.h"
+#include "system/ejecutarcomando.h"
 
 #include <QDir>
 #include <QFile>

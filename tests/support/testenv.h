@@ -1,8 +1,8 @@
 #pragma once
 // A fresh data folder per test with scripted prompts and an application context pointing at it.
 // The program folder is the build's bin folder, where the companion locality list is generated.
-#include "app/appcontext.h"
-#include "app/scriptedprompts.h"
+#include "base/appcontext.h"
+#include "base/scriptedprompts.h"
 #include "store/td.h"
 
 #include <QTemporaryDir>

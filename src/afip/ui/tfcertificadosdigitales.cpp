@@ -1,9 +1,9 @@
 #include "afip/ui/tfcertificadosdigitales.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "afip/ui/tfeditaradicionalestitulares.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"

@@ -1,8 +1,8 @@
 #include "cot/ui/tfnuevocot.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
+#include "base/ui/errorreport.h"
 #include "cot/ui/tfvistapreviacot.h"
 #include "store/td.h"
 

@@ -1,9 +1,9 @@
 #include "tables/ui/tfagregadistancia.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "widgets/lookupcombo.h"
 
 #include <QFormLayout>

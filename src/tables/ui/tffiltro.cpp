@@ -1,6 +1,6 @@
 #include "tables/ui/tffiltro.h"
 
-#include "app/ui/errorreport.h"
+#include "base/ui/errorreport.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

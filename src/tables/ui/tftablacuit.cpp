@@ -1,9 +1,9 @@
 #include "tables/ui/tftablacuit.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "store/td.h"
+#include "tables/verificacuit.h"
 #include "widgets/dbgrid.h"
 #include "widgets/tfagregaitem.h"
 

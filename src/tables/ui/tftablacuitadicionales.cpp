@@ -1,7 +1,7 @@
 #include "tables/ui/tftablacuitadicionales.h"
 
-#include "app/appcontext.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/ui/errorreport.h"
 #include "tables/ui/tfeditaradicionales.h"
 #include "widgets/dbgrid.h"
 

@@ -1,8 +1,8 @@
 #include "tables/ui/tftabladistancias.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
+#include "base/ui/errorreport.h"
 #include "store/td.h"
 #include "tables/ui/tfagregadistancia.h"
 #include "widgets/dbgrid.h"

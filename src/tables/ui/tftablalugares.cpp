@@ -1,7 +1,7 @@
 #include "tables/ui/tftablalugares.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "store/td.h"
 #include "widgets/dbgrid.h"
 #include "widgets/tfagregadireccion.h"

@@ -1,5 +1,5 @@
 #include "waybill/ui/tfhorassalida.h"
-#include "app/ui/aspecto.h"
+#include "base/ui/aspecto.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "waybill/ui/tfmuestradatosctg.h"
-#include "app/ui/aspecto.h"
+#include "base/ui/aspecto.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

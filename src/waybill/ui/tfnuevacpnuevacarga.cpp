@@ -3,8 +3,8 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "waybill/cargacp.h"
 
 namespace tolvex

@@ -2,8 +2,8 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
-#include "app/appcontext.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/ui/errorreport.h"
 #include "cot/cotstore.h"
 #include "cot/ui/abrircot.h"
 #include "waybill/grabarcp.h"

@@ -3,8 +3,8 @@
 // by their names so that the request does not depend on how the editor's pages are built.
 #include "waybill/ui/tfnuevacpnueva.h"
 
-#include "app/appcontext.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/ui/errorreport.h"
 #include "waybill/solicitudctg.h"
 #include "waybill/ui/tfhorassalida.h"
 #include "waybill/ui/tfmuestradatosctg.h"

@@ -2,9 +2,9 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
+#include "base/ui/errorreport.h"
 #include "waybill/documentoscp.h"
 #include "waybill/ui/tfrepfacd.h"
 #include "waybill/ui/tfvistapreviacp.h"

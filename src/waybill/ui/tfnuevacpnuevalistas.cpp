@@ -2,10 +2,10 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
-#include "app/appcontext.h"
-#include "app/prompts.h"
-#include "app/verificacuit.h"
+#include "base/appcontext.h"
+#include "base/prompts.h"
 #include "store/td.h"
+#include "tables/verificacuit.h"
 #include "waybill/cargacp.h"
 
 namespace tolvex

@@ -3,9 +3,9 @@
 #include "waybill/ui/tfnuevacpnueva.h"
 #include "waybill/ui/tfnuevacpnueva_p.h"
 
-#include "app/appcontext.h"
-#include "app/ui/aspecto.h"
-#include "app/ui/errorreport.h"
+#include "base/appcontext.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>

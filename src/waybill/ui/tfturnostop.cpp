@@ -1,5 +1,5 @@
 #include "waybill/ui/tfturnostop.h"
-#include "app/ui/aspecto.h"
+#include "base/ui/aspecto.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "waybill/ui/tfvistapreviacp.h"
 
-#include "app/error.h"
-#include "app/prompts.h"
+#include "base/error.h"
+#include "base/prompts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

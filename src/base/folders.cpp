@@ -1,0 +1,67 @@
+#include "base/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace tolvex
+{
+
+QString withSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+Folders Folders::under(const QString &programFolder, const QString &dataFolder)
+{
+    Folders f;
+    f.programa = withSlash(QDir::cleanPath(programFolder));
+    f.datos = withSlash(QDir::cleanPath(dataFolder));
+    f.cpaux = f.datos + QStringLiteral("CPAUX/");
+    f.adodb = f.datos + QStringLiteral("ADODB/");
+    f.temp = f.datos + QStringLiteral("TEMP/");
+    f.log = f.datos + QStringLiteral("LOG/");
+    return f;
+}
+
+QString Folders::carpetaPrograma(const QString &executableFolder)
+{
+    const QDir exe(executableFolder);
+    if (QFile::exists(exe.filePath(QStringLiteral("localidades.mdb"))))
+        return withSlash(QDir::cleanPath(executableFolder));
+    const QString shared = QDir::cleanPath(exe.filePath(QStringLiteral("../share/tolvex")));
+    if (QFile::exists(shared + QStringLiteral("/localidades.mdb")))
+        return withSlash(shared);
+    return withSlash(QDir::cleanPath(executableFolder));
+}
+
+Folders Folders::resolve(const QString &programFolder)
+{
+    const QString env = qEnvironmentVariable("TOLVEX_DATA_DIR");
+    if (!env.isEmpty())
+        return under(programFolder, env);
+    const QDir prog(programFolder);
+    if (QFile::exists(prog.filePath(QStringLiteral("INI/go.ini"))))
+        return under(programFolder, programFolder);
+    const QString perUser =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Tolvex/");
+    const QString ini = prog.filePath(QStringLiteral("config.ini"));
+    if (QFile::exists(ini)) {
+        QSettings s(ini, QSettings::IniFormat);
+        const QString dir = s.value(QStringLiteral("DataFolder/DefaultDir")).toString();
+        if (dir != QLatin1String("local"))
+            return under(programFolder, QStringLiteral("/var/lib/Tolvex/"));
+    }
+    return under(programFolder, perUser);
+}
+
+void Folders::createMissing() const
+{
+    for (const QString &d : {cpaux, temp, log})
+        QDir().mkpath(d);
+}
+
+} // namespace tolvex

@@ -1,0 +1,59 @@
+#include "shell/ui/desktop.h"
+
+#include "base/appcontext.h"
+#include "base/ui/aspecto.h"
+#include "base/ui/errorreport.h"
+#include "base/ui/qtprompts.h"
+#include "shell/ui/tfmain.h"
+#include "store/td.h"
+
+#include <QFont>
+#include <QScreen>
+
+namespace tolvex
+{
+
+int runDesktop(int argc, char **argv)
+{
+    // The barcode library is linked into the program: there is nothing to load before the
+    // first window.
+    TolvexApplication app(argc, argv);
+    aplicarAspecto(app);
+    // The application title (not a display name: that would be appended to every caption).
+    QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
+    QApplication::setOrganizationName(QStringLiteral("Surcanda"));
+
+    AppContext ctx;
+    QtPrompts prompts;
+    app.setPrompts(&prompts);
+    ctx.prompts = &prompts;
+
+    // FormCreate: version and folders.
+    ctx.version = Td::VersionPrograma();
+    const QString prog = Folders::carpetaPrograma(QCoreApplication::applicationDirPath());
+    ctx.config = Config(prog);
+    ctx.folders = Folders::resolve(prog);
+    ctx.folders.createMissing();
+
+    // Start order: data module, main window, then the CTG client module (it has no state of its
+    // own yet that the windows share).
+    Td td(ctx);
+    ctx.td = &td;
+    // The general error report keeps failing statements in the diagnostic log.
+    ErrorLog log([&td](const QString &texto) { td.GuardaLog(texto); });
+    TFMain main(ctx);
+    prompts.setParent(&main);
+
+    // Without a window manager (a bare X server) maximising does nothing: take the screen.
+    if (QScreen *screen = main.screen())
+        main.setGeometry(screen->availableGeometry());
+    main.showMaximized();
+    bool ok = false;
+    runAction(&prompts, [&] { ok = main.FormShow(); });
+    if (!ok)
+        return 1;
+    main.ComprobarActualizaciones();
+    return app.exec();
+}
+
+} // namespace tolvex
