@@ -234,6 +234,8 @@ class TestCartas : public QObject
     void ventanaCampanaYEstado();
     void verCPCambiaEstado();
     void exportacionYLineaDeComandos();
+    void lineaDeComandosFechas_data();
+    void lineaDeComandosFechas();
     void ventanaPrincipalAbreAmbas();
     void lineaDeComandosRechaza_data();
     void lineaDeComandosRechaza();
@@ -786,6 +788,32 @@ void TestCartas::exportacionYLineaDeComandos()
     QVERIFY(!f.contains(QStringLiteral("A4")));
     for (auto it = f.constBegin(); it != f.constEnd(); ++it)
         QVERIFY(it->texto != QStringLiteral("Titular"));
+}
+
+// A date range from the command line, in either order: "hasta" before "desde" is the same range.
+void TestCartas::lineaDeComandosFechas_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("numeros"); // the sheet's waybills, in its order
+    const QStringList abril{"000400000002", "000400000001", "000400000003"};
+    QTest::newRow("desde antes que hasta") << QStringList{"--filtro", "CPFechaCarga=01/04/2026:10/05/2026"} << abril;
+    QTest::newRow("hasta antes que desde") << QStringList{"--filtro", "CPFechaCarga=10/05/2026:01/04/2026"} << abril;
+    QTest::newRow("anuladas, hasta antes que desde")
+        << QStringList{"--anuladas", "--filtro", "CPFechaCarga=31/03/2026:01/03/2026"} << QStringList{"000400000005"};
+}
+
+void TestCartas::lineaDeComandosFechas()
+{
+    QFETCH(QStringList, args);
+    Fixture fx;
+    const QString salida = fx.env.dataDir() + QStringLiteral("/fechas.xlsx");
+    AppContext ctx = fx.env.ctx;
+    QCOMPARE(comandoExportar(ctx, QStringList{"cartas", "--todas", "--salida", salida} + args), 0);
+    const auto h = hoja(salida);
+    QStringList numeros;
+    for (int fila = 3; h.contains(ref(0, fila)); ++fila)
+        numeros << h.value(ref(col(QStringLiteral("CPNumero")), fila)).texto;
+    QTEST(numeros, "numeros");
 }
 
 void TestCartas::ventanaPrincipalAbreAmbas()

@@ -1,5 +1,6 @@
 // The waybill picker: its query over the valid issued waybills, its filters, the selection mode
 // and the chosen waybill handed back; and the main window's way into the editor through it.
+#include "support/entrada.h"
 #include "support/testenv.h"
 
 #include "shell/ui/abrireditorcp.h"
@@ -84,6 +85,17 @@ struct Fixture {
                        QStringLiteral("2020/2021"), QStringLiteral("10000003"), QStringLiteral("Soja"));
         cpNorte = cp(norte, bn, QStringLiteral("000000000009"), QStringLiteral("2021-03-01"),
                      QStringLiteral("2020/2021"), QStringLiteral("10000009"), QStringLiteral("Soja"));
+        // Two origins and one destination, every name different: a filter on the wrong column finds nothing.
+        env.db().exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion) VALUES ('Campo La Esperanza')"));
+        const qint64 esperanza = env.db().lastInsertId();
+        env.db().exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion) VALUES ('Estancia El Ombú')"));
+        const qint64 ombu = env.db().lastInsertId();
+        env.db().exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre) VALUES ('Puerto Quequén')"));
+        const qint64 puerto = env.db().lastInsertId();
+        env.db().exec(QStringLiteral("UPDATE CP SET CPProcedenciaID=?, CPLugarDestinoID=? WHERE CPID IN (?,?)"),
+                      {esperanza, puerto, cp1, cpAnulada});
+        env.db().exec(QStringLiteral("UPDATE CP SET CPProcedenciaID=?, CPLugarDestinoID=? WHERE CPID=?"),
+                      {ombu, puerto, cpNorte});
     }
 
     QList<qint64> ids(const Rows &r) const
@@ -159,6 +171,8 @@ void TestPicker::consulta_data()
     QTest::newRow("campaign filter") << "campana";
     QTest::newRow("grain and number filters") << "grano";
     QTest::newRow("holder filter") << "titular";
+    QTest::newRow("origin filter") << "procedencia";
+    QTest::newRow("destination filter") << "destino";
 }
 
 void TestPicker::consulta()
@@ -180,6 +194,12 @@ void TestPicker::consulta()
         fl.grano = QStringLiteral("Soja");
         fl.cp = QStringLiteral("000000000001");
         esperado = {f.cp1};
+    } else if (caso == QLatin1String("procedencia")) {
+        fl.procedencia = QStringLiteral("Campo La Esperanza");
+        esperado = {f.cp1};
+    } else if (caso == QLatin1String("destino")) {
+        fl.lugarDestino = QStringLiteral("Puerto Quequén");
+        esperado = {f.cpNorte, f.cp1};
     } else {
         fl.titular = QStringLiteral("Norte SRL");
         esperado = {f.cpNorte};
@@ -275,6 +295,13 @@ void TestPicker::lineaDeFiltro()
     camp->setCurrentText(QStringLiteral("2021/2022"));
     dlg.findChild<QPushButton *>(QStringLiteral("butfiltrar"))->click();
     QCOMPARE(dlg.grilla()->rowCount(), 1);
+    // An origin chosen from its list.
+    QVERIFY(clicEnLista(camp, QStringLiteral("[Todos]")));
+    QVERIFY(
+        clicEnLista(dlg.findChild<QComboBox *>(QStringLiteral("cmbProcedencia")), QStringLiteral("Estancia El Ombú")));
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("butfiltrar")), Qt::LeftButton);
+    QCOMPARE(dlg.grilla()->rowCount(), 1);
+    QCOMPARE(dlg.grilla()->currentValue(QStringLiteral("CPID")).toLongLong(), f.cpNorte);
 }
 
 // In selection mode Enter in a filter box only filters; Enter on the grid and a double click choose.

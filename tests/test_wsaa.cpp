@@ -104,6 +104,7 @@ class TestWsaa : public QObject
         apuntar();
         server.requests.clear();
         sntp.hora = QDateTime();
+        sntp.horaAjena = QDateTime();
         responderTicket();
     }
 
@@ -287,16 +288,34 @@ class TestWsaa : public QObject
         QCOMPARE(server.requests.size(), 1);
     }
 
-    // A cached ticket of another holder is not handed out for this one.
-    void cacheDeOtroTitular()
+    // The ticket held in memory is handed out only for its holder and until it expires (the agency
+    // refuses an expired one); otherwise a new one is asked for.
+    void ticketEnMemoria_data()
     {
+        QTest::addColumn<QString>("cuit");
+        QTest::addColumn<int>("expira"); // seconds from now; 0: not known
+        QTest::addColumn<bool>("nuevo");
+        QTest::newRow("another holder's") << "20999999990" << 0 << true;
+        QTest::newRow("expired a minute ago") << kCuit << -60 << true;
+        QTest::newRow("a minute left") << kCuit << 60 << false;
+    }
+    void ticketEnMemoria()
+    {
+        QFETCH(QString, cuit);
+        QFETCH(int, expira);
+        QFETCH(bool, nuevo);
         TestEnv env;
-        env.ctx.ticket.token = QStringLiteral("otro");
-        env.ctx.ticket.sign = QStringLiteral("otro");
-        env.ctx.ticket.cuitRepresentado = QStringLiteral("20999999990");
-        const Ticket t = AdquirirTicket(env.ctx, kCuit, firma.texto);
-        QCOMPARE(t.token, QStringLiteral("PD94bWwgdG9rZW4="));
-        QCOMPARE(server.requests.size(), 1);
+        env.ctx.ticket.token = QStringLiteral("guardado");
+        env.ctx.ticket.sign = QStringLiteral("guardado");
+        env.ctx.ticket.cuitRepresentado = cuit;
+        if (expira)
+            env.ctx.ticket.expirationTime = QDateTime::currentDateTime().addSecs(expira);
+        OrigenTicket origen;
+        const Ticket t = AdquirirTicket(env.ctx, kCuit, firma.texto, QStringLiteral("wsctg"), &origen);
+        QCOMPARE(t.token, nuevo ? QStringLiteral("PD94bWwgdG9rZW4=") : QStringLiteral("guardado"));
+        QCOMPARE(origen, nuevo ? OrigenTicket::WSAA : OrigenTicket::Memoria);
+        QCOMPARE(server.requests.size(), nuevo ? 1 : 0);
+        QCOMPARE(env.ctx.ticket.token, t.token);
     }
 
     void trazaGuardaArchivosSinSecretos()
@@ -371,6 +390,18 @@ class TestWsaa : public QObject
         sntp.hora = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
         const QDateTime h = horaSNTP(sntp.hostPort(), 2000);
         QVERIFY(qAbs(h.secsTo(sntp.hora)) <= 1);
+    }
+
+    // An answer carrying another request's originate time (a late answer to an earlier request, or
+    // a foreign packet) is not the time: the answer to this request is waited for.
+    void sntpRespuestaAjena()
+    {
+        sntp.hora = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        sntp.horaAjena = QDateTime(QDate(2001, 6, 7), QTime(8, 9, 10), Qt::UTC);
+        const int antes = sntp.pedidos;
+        const QDateTime h = horaSNTP(sntp.hostPort(), 2000);
+        QCOMPARE(sntp.pedidos, antes + 1);
+        QVERIFY2(qAbs(h.secsTo(sntp.hora)) <= 1, qPrintable(h.toString(Qt::ISODate)));
     }
 
     // The agency's refusals: two mapped to the system's messages, others reach the error report.

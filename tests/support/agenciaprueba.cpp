@@ -25,14 +25,21 @@ void SntpPrueba::onReadyRead()
         ++pedidos;
         if (!hora.isValid() || in.size() < 48)
             continue;
-        QByteArray out(48, '\0');
-        out[0] = char(0x24);               // LI 0, version 4, mode 4 (server)
-        out[1] = 1;                        // stratum 1
-        out.replace(24, 8, in.mid(40, 8)); // originate = the client's transmit time
-        const quint64 secs = quint64(hora.toSecsSinceEpoch()) + 2208988800ULL;
-        qToBigEndian(secs << 32, reinterpret_cast<uchar *>(out.data()) + 32);
-        qToBigEndian(secs << 32, reinterpret_cast<uchar *>(out.data()) + 40);
-        sock_->writeDatagram(out, from, port);
+        const auto respuesta = [&](const QDateTime &h, quint64 origen) {
+            QByteArray out(48, '\0');
+            out[0] = char(0x24); // LI 0, version 4, mode 4 (server)
+            out[1] = 1;          // stratum 1
+            qToBigEndian(origen, reinterpret_cast<uchar *>(out.data()) + 24);
+            const quint64 secs = quint64(h.toSecsSinceEpoch()) + 2208988800ULL;
+            qToBigEndian(secs << 32, reinterpret_cast<uchar *>(out.data()) + 32);
+            qToBigEndian(secs << 32, reinterpret_cast<uchar *>(out.data()) + 40);
+            sock_->writeDatagram(out, from, port);
+        };
+        // The originate time is the client's transmit time; the stray answer's is a second earlier.
+        const quint64 origen = qFromBigEndian<quint64>(reinterpret_cast<const uchar *>(in.constData()) + 40);
+        if (horaAjena.isValid())
+            respuesta(horaAjena, origen - (quint64(1) << 32));
+        respuesta(hora, origen);
     }
 }
 

@@ -18,6 +18,9 @@ class SntpPrueba : public QObject
     explicit SntpPrueba(QObject *parent = nullptr);
     QString hostPort() const;
     QDateTime hora; // the time answered (UTC); invalid: stay silent
+    // Valid: each answer is preceded by a stray one with this time and another originate time
+    // (as an answer to some other request).
+    QDateTime horaAjena;
     int pedidos = 0;
 
   private:
