@@ -13,10 +13,10 @@ void ActualizaBaseEnvios(Db &db)
     if (db.tableExists(QStringLiteral("EnviosAgencia")))
         return;
     const char *const columnas[][2] = {
-        {"EnvioID", "COUNTER PRIMARY KEY"}, {"EnvioAgencia", "TEXT(10)"},   {"EnvioOperacion", "TEXT(60)"},
-        {"EnvioTitularID", "LONG"},         {"EnvioSucursal", "LONG"},      {"EnvioNroOrden", "LONG"},
-        {"EnvioReferencia", "TEXT(60)"},    {"EnvioCPEID", "LONG"},         {"EnvioCPID", "LONG"},
-        {"EnvioResumen", "MEMO"},           {"EnvioFecha", "DATE"},         {"EnvioEstado", "TEXT(20)"},
+        {"EnvioID", "COUNTER PRIMARY KEY"}, {"EnvioAgencia", "TEXT(10)"}, {"EnvioOperacion", "TEXT(60)"},
+        {"EnvioTitularID", "LONG"},         {"EnvioSucursal", "LONG"},    {"EnvioNroOrden", "LONG"},
+        {"EnvioReferencia", "TEXT(60)"},    {"EnvioCPEID", "LONG"},       {"EnvioCPID", "LONG"},
+        {"EnvioResumen", "MEMO"},           {"EnvioFecha", "DATE"},       {"EnvioEstado", "TEXT(20)"},
         {"EnvioFechaResultado", "DATE"},    {"EnvioResultado", "MEMO"},
     };
     QStringList defs;

@@ -18,25 +18,25 @@ struct EnvioAgencia {
     QString agencia;   // "CPE", "COT", "CTG"
     QString operacion; // the service's operation ("autorizarCPEAutomotor", "presentarRemitos", ...)
     qint64 titularID = -1;
-    int sucursal = 0;      // CPE branch
-    qint64 nroOrden = 0;   // CPE order number
-    QString referencia;    // what the answer must name: CPE number, CTG, COT file name
-    qint64 cpeID = -1;     // the stored CPE the write is about (-1: none yet)
-    qint64 cpID = -1;      // the paper waybill (CTG, COT)
-    QString resumen;       // what was asked, in words
-    QDateTime fecha;       // when it was asked
-    QString estado;        // one of the kEnvio* values
+    int sucursal = 0;    // CPE branch
+    qint64 nroOrden = 0; // CPE order number
+    QString referencia;  // what the answer must name: CPE number, CTG, COT file name
+    qint64 cpeID = -1;   // the stored CPE the write is about (-1: none yet)
+    qint64 cpID = -1;    // the paper waybill (CTG, COT)
+    QString resumen;     // what was asked, in words
+    QDateTime fecha;     // when it was asked
+    QString estado;      // one of the kEnvio* values
     QDateTime fechaResultado;
-    QString resultado;     // how it was settled, in words
+    QString resultado; // how it was settled, in words
 };
 
 // States of a record.
-inline const QString kEnvioPendiente = QStringLiteral("Pendiente");   // outcome unknown: look it up
-inline const QString kEnvioHecho = QStringLiteral("Hecho");           // the agency said yes; stored
-inline const QString kEnvioRechazado = QStringLiteral("Rechazado");   // the agency said no
-inline const QString kEnvioNoEnviado = QStringLiteral("No enviado");  // it never reached the agency
+inline const QString kEnvioPendiente = QStringLiteral("Pendiente");    // outcome unknown: look it up
+inline const QString kEnvioHecho = QStringLiteral("Hecho");            // the agency said yes; stored
+inline const QString kEnvioRechazado = QStringLiteral("Rechazado");    // the agency said no
+inline const QString kEnvioNoEnviado = QStringLiteral("No enviado");   // it never reached the agency
 inline const QString kEnvioNoOtorgado = QStringLiteral("No otorgado"); // the look-up: the agency lacks it
-inline const QString kEnvioConsultado = QStringLiteral("Consultado"); // the look-up: stored what it holds
+inline const QString kEnvioConsultado = QStringLiteral("Consultado");  // the look-up: stored what it holds
 
 namespace envios
 {
