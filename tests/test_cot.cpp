@@ -100,6 +100,8 @@ class TestCOT : public QObject
     void noOtorgado();
     void certificadoNoConfiable();
     void sinRespuesta();
+    void pendiente_data();
+    void pendiente();
     void chequeosPrevios_data();
     void chequeosPrevios();
     void comprobante();
@@ -554,11 +556,12 @@ void TestCOT::noOtorgado_data()
     QTest::newRow("clave invalida")
         << respuestaClaveInvalida() << 200 << int(ResultadoCOT::Estado::NoOtorgado)
         << QStringLiteral("El COT no ha sido procesado por los siguientes motivos:\r\n\r\n02 - El usuario") << 2;
-    QTest::newRow("vacia") << QByteArray() << 200 << int(ResultadoCOT::Estado::NoEnviado)
-                           << QStringLiteral(
-                                  "Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.")
+    // The upload may have reached ARBA: pending, never sent again unasked.
+    QTest::newRow("vacia") << QByteArray() << 200 << int(ResultadoCOT::Estado::Pendiente)
+                           << QStringLiteral("ARBA no respondió al pedido de COT.\r\nNo se sabe si ARBA otorgó el COT "
+                                             "del archivo TB_30712345671_")
                            << 1;
-    QTest::newRow("pagina de error") << paginaHTML() << 502 << int(ResultadoCOT::Estado::NoEnviado)
+    QTest::newRow("pagina de error") << paginaHTML() << 502 << int(ResultadoCOT::Estado::Pendiente)
                                      << QStringLiteral("La respuesta de ARBA no es un documento válido.") << 1;
 }
 
@@ -600,8 +603,11 @@ void TestCOT::certificadoNoConfiable()
     const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
     QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
     QCOMPARE(f.env.prompts.lastText(),
-             QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet."));
+             QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.\r\nEl "
+                            "pedido no llegó a ARBA: puede intentarlo nuevamente."));
     QVERIFY(f.server.requests.isEmpty());
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+             QStringLiteral("No enviado"));
     QVERIFY(f.textoEscrito().contains(QStringLiteral("Error de acceso a ARBA - (USUARIO / CLAVE / CONEXION)\r\n")));
 }
 
@@ -619,9 +625,66 @@ void TestCOT::sinRespuesta()
     t.start();
     const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
     QVERIFY(t.elapsed() < 10000);
-    QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
-    QCOMPARE(f.env.prompts.lastText(),
-             QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet."));
+    QCOMPARE(r.estado, ResultadoCOT::Estado::Pendiente);
+    QVERIFY2(f.env.prompts.lastText().startsWith(QStringLiteral("ARBA no respondió al pedido de COT.\r\nNo se sabe si "
+                                                                "ARBA otorgó el COT del archivo ")),
+             qPrintable(f.env.prompts.lastText()));
+}
+
+void TestCOT::pendiente_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("cortarEn");
+    QTest::newRow("conexión reiniciada") << -1 << -1;
+    QTest::newRow("respuesta cortada") << 200 << 60;
+    QTest::newRow("502 del proxy") << 502 << -1;
+    QTest::newRow("respuesta de otro archivo") << 200 << -1;
+}
+
+void TestCOT::pendiente()
+{
+    // One upload, the record pending; the next request of that waybill only after the user says
+    // ARBA has no COT for it.
+    QFETCH(int, status);
+    QFETCH(int, cortarEn);
+    ArbaFixture f;
+    const QByteArray otorgada = respuestaOtorgada(kOtorgado12);
+    f.server.setHandler([&](const TlsTestServer::Request &) {
+        return TlsTestServer::Response{status, "text/xml", status == 502 ? paginaHTML() : otorgada, cortarEn};
+    });
+    f.env.prompts.answer(true);
+    SolicitudCOT s(f.env.ctx);
+    const DatosCOT d = leerDatosCOT(f.env.db(), f.cpid);
+    QCOMPARE(s.butCotClick(d, OpcionesCOT{}).estado, ResultadoCOT::Estado::Pendiente);
+    QCOMPARE(f.server.requests.size(), 1);
+    if (status == 200 && cortarEn < 0)
+        QVERIFY2(f.env.prompts.lastText().startsWith(
+                     QStringLiteral("La respuesta de ARBA es para el archivo TB_30712345671_000000_20210315_123456.txt "
+                                    "y no para el enviado: no se guardó nada de ella.")),
+                 qPrintable(f.env.prompts.lastText()));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+             QStringLiteral("Pendiente"));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RegistroCOT")).toInt(), 0);
+
+    f.env.prompts.answer(true);
+    f.env.prompts.answer(false);
+    const ResultadoCOT r = s.butCotClick(d, OpcionesCOT{});
+    QCOMPARE(r.estado, ResultadoCOT::Estado::Pendiente);
+    QVERIFY2(r.mensaje.endsWith(QStringLiteral("quedó pendiente: no se sabe si ARBA lo otorgó.\r\nConsulte en el sitio "
+                                               "de ARBA si ese archivo tiene COT antes de pedirlo otra vez.")),
+             qPrintable(r.mensaje));
+    QCOMPARE(f.server.requests.size(), 1);
+
+    f.responder(otorgada);
+    f.env.prompts.answer(true);
+    f.env.prompts.answer(true);
+    QCOMPARE(s.butCotClick(d, OpcionesCOT{}).estado, ResultadoCOT::Estado::Otorgado);
+    QCOMPARE(f.server.requests.size(), 2);
+    QCOMPARE(f.env.db()
+                 .scalar(QStringLiteral("SELECT group_concat(EnvioEstado, ',') FROM (SELECT EnvioEstado FROM "
+                                        "EnviosAgencia ORDER BY EnvioID)"))
+                 .toString(),
+             QStringLiteral("No otorgado,Hecho"));
 }
 
 void TestCOT::chequeosPrevios_data()

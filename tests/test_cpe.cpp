@@ -137,6 +137,8 @@ class TestCPE : public QObject
         agencia.tokens.clear();
         agencia.tickets = 0;
         agencia.callarTodo = false;
+        agencia.fallaEscritura.clear();
+        agencia.rechazarConsultas = false;
     }
     void cleanup() { env.reset(); }
 
@@ -395,7 +397,7 @@ class TestCPE : public QObject
             g.autorizar(s, {});
             QFAIL("sin error");
         } catch (const Error &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Quedó guardada como \"Sin respuesta\"")),
+            QVERIFY2(e.message().contains(QStringLiteral("Quedó pendiente. No la emita de nuevo.")),
                      qPrintable(e.message()));
         }
         QCOMPARE(agencia.operaciones,
@@ -403,9 +405,236 @@ class TestCPE : public QObject
         const qint64 pendiente = g.buscar(221, 54);
         QVERIFY(pendiente > 0);
         QCOMPARE(g.fila(pendiente).estado, QString());
+        QCOMPARE(g.pendientes().size(), 1);
         agencia.callarTodo = false;
         QVERIFY_THROWS_EXCEPTION(RechazoCPE, g.actualizar(pendiente));
         QCOMPARE(g.fila(pendiente).estado, QStringLiteral("NA"));
+        QCOMPARE(valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia WHERE EnvioNroOrden=54")).toString(),
+                 QStringLiteral("No otorgado"));
+        QVERIFY(g.pendientes().isEmpty());
+    }
+
+    // Every failure after the request may have left: one request, one pending record, the number
+    // looked up at the agency, and what it holds stored; never a second authorisation.
+    void resultadoIncierto_data()
+    {
+        QTest::addColumn<QString>("falla");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("504 sin falla SOAP") << "504"
+                                            << "El servidor 127.0.0.1 respondió con el error HTTP 504.";
+        QTest::newRow("200 cortada") << "cortada"
+                                     << "llegó incompleta";
+        QTest::newRow("conexión reiniciada") << "reset"
+                                             << "127.0.0.1";
+        QTest::newRow("respuesta de otra CPE")
+            << "otra"
+            << "La respuesta de la AFIP es para la Carta de Porte Electrónica 00221-00000058 (CTG 10100006845) y no "
+               "para la 00221-00000053 pedida: no se guardó nada de ella.";
+        QTest::newRow("tipo inválido") << "tipo"
+                                       << "nroOrden";
+        QTest::newRow("falla del libro tras el sí") << "libro"
+                                                    << "La AFIP autorizó la Carta de Porte Electrónica 00221-00000053 "
+                                                       "pero no se pudo guardar su respuesta:\r\ndisco lleno";
+        QTest::newRow("la consulta también falla") << "consulta"
+                                                   << "respondió con el error HTTP 504.";
+    }
+    void resultadoIncierto()
+    {
+        QFETCH(QString, falla);
+        QFETCH(QString, motivo);
+        GestorCPE g = gestor();
+        const bool queda = falla == QLatin1String("libro") || falla == QLatin1String("consulta");
+        if (falla == QLatin1String("libro"))
+            env->db().exec(QStringLiteral("CREATE TEMP TRIGGER falla BEFORE UPDATE OF CPEEstado ON CPE BEGIN "
+                                          "SELECT RAISE(ABORT, 'disco lleno'); END"));
+        agencia.fallaEscritura = falla == QLatin1String("libro") ? QString() : falla;
+        if (falla == QLatin1String("consulta")) {
+            agencia.fallaEscritura = QStringLiteral("504");
+            agencia.rechazarConsultas = true;
+        }
+        qint64 id = -1;
+        QString mensaje;
+        try {
+            id = g.autorizar(solicitudCampo(), {});
+        } catch (const Error &e) {
+            mensaje = e.message();
+        }
+        const QStringList unaYConsulta{QStringLiteral("AutorizarCPEAutomotorReq"),
+                                       QStringLiteral("ConsultarCPEAutomotorReq")};
+        QCOMPARE(agencia.operaciones, unaYConsulta);
+        QCOMPARE(filas("EnviosAgencia"), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT EnvioReferencia FROM EnviosAgencia")).toString(),
+                 QStringLiteral("00221-00000053"));
+        if (!queda) {
+            // The look-up found it: stored as the agency holds it, the record settled.
+            QVERIFY2(mensaje.isEmpty(), qPrintable(mensaje));
+            QCOMPARE(g.fila(id).estado, QStringLiteral("AC"));
+            QCOMPARE(g.fila(id).ctg, QStringLiteral("10100006840"));
+            QCOMPARE(valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+                     QStringLiteral("Hecho"));
+            QCOMPARE(filas("CPE"), 1);
+            return;
+        }
+        QVERIFY2(mensaje.contains(motivo), qPrintable(mensaje));
+        QVERIFY2(mensaje.contains(QStringLiteral("No se sabe si la AFIP autorizó la Carta de Porte Electrónica "
+                                                 "00221-00000053")),
+                 qPrintable(mensaje));
+        QVERIFY2(mensaje.contains(QStringLiteral("Quedó pendiente. No la emita de nuevo.\r\nResuélvala desde la lista "
+                                                 "de Cartas de Porte Electrónicas (botón \"Resolver pendientes\") o "
+                                                 "con \"tolvex cpe resolver --titular 20123456786 "
+                                                 "00221-00000053\".")),
+                 qPrintable(mensaje));
+        QCOMPARE(g.pendientes().size(), 1);
+        QCOMPARE(g.pendientes()[0].estado, QStringLiteral("Pendiente"));
+
+        // No second CPE for the branch while it is pending: refused before anything is sent.
+        AutorizarAutomotorSolicitud otra = solicitudCampo();
+        otra.cabecera.nroOrden = 54;
+        try {
+            g.autorizar(otra, {});
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("No se puede emitir otra Carta de Porte Electrónica de la sucursal 221: la "
+                                    "00221-00000053 quedó pendiente y no se sabe si la AFIP la autorizó.\r\n"
+                                    "Resuélvala desde la lista de Cartas de Porte Electrónicas (botón \"Resolver "
+                                    "pendientes\") o con \"tolvex cpe resolver --titular 20123456786 "
+                                    "00221-00000053\"."));
+        }
+        QCOMPARE(agencia.operaciones, unaYConsulta);
+
+        // Resolved by asking the agency once the obstacle is gone.
+        env->db().exec(QStringLiteral("DROP TRIGGER IF EXISTS falla"));
+        agencia.rechazarConsultas = false;
+        QCOMPARE(g.resolver(221, 53),
+                 QStringLiteral("La Carta de Porte Electrónica 00221-00000053 está en la AFIP: Activa, CTG "
+                                "10100006840. Quedó guardada."));
+        QCOMPARE(agencia.operaciones, unaYConsulta + QStringList{QStringLiteral("ConsultarCPEAutomotorReq")});
+        QCOMPARE(agencia.operaciones.count(QStringLiteral("AutorizarCPEAutomotorReq")), 1);
+        QCOMPARE(g.fila(g.buscar(221, 53)).estado, QStringLiteral("AC"));
+        QCOMPARE(valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(), QStringLiteral("Hecho"));
+        QVERIFY(g.pendientes().isEmpty());
+        QCOMPARE(filas("CPE"), 1);
+        QVERIFY_THROWS_EXCEPTION(Error, g.resolver(221, 53));
+    }
+
+    // Only the agency's own "not found" says it was not granted; nothing reaching it may be retried.
+    void noOtorgadaYNoEnviada()
+    {
+        GestorCPE g = gestor();
+        agencia.fallaEscritura = QStringLiteral("perdida");
+        try {
+            g.autorizar(solicitudCampo(), {});
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("El servidor 127.0.0.1 respondió con el error HTTP 504.\r\nLa AFIP no "
+                                                 "tiene la Carta de Porte Electrónica 00221-00000053: no fue "
+                                                 "autorizada. Puede emitirla nuevamente."));
+        }
+        QCOMPARE(valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+                 QStringLiteral("No otorgado"));
+        QCOMPARE(g.fila(g.buscar(221, 53)).estado, QStringLiteral("NA"));
+
+        // A connection refused: nothing left this machine; the record says so and nothing is pending.
+        qputenv("TOLVEX_AFIP_WSCPE", "https://127.0.0.1:1/wscpe/services/soap");
+        GestorCPE h = gestor();
+        agencia.operaciones.clear();
+        AutorizarAutomotorSolicitud s = solicitudCampo();
+        s.cabecera.nroOrden = 54;
+        try {
+            h.autorizar(s, {});
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("No es posible conectarse con 127.0.0.1. Revise su "
+                                                           "conexión a Internet.")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(QStringLiteral("El pedido no llegó a la AFIP: la Carta de Porte "
+                                                         "Electrónica 00221-00000054 no fue autorizada y puede "
+                                                         "emitirla nuevamente.")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(agencia.operaciones.isEmpty());
+        QCOMPARE(valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia WHERE EnvioNroOrden=54")).toString(),
+                 QStringLiteral("No enviado"));
+        QCOMPARE(h.buscar(221, 54), -1LL);
+        QVERIFY(h.pendientes().isEmpty());
+        agencia.apuntar();
+        QVERIFY(gestor().autorizar(s, {}) > 0);
+    }
+
+    // A state change answered badly is looked up, never sent again; an answer for another CPE
+    // stores nothing of it.
+    void cambioIncierto_data()
+    {
+        QTest::addColumn<QString>("falla");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("504") << "504"
+                             << "El servidor 127.0.0.1 respondió con el error HTTP 504.";
+        QTest::newRow("cortada") << "cortada"
+                                 << "llegó incompleta";
+        QTest::newRow("reset") << "reset"
+                               << "127.0.0.1";
+        QTest::newRow("otra CPE") << "otra"
+                                  << "La respuesta de la AFIP es para la Carta de Porte Electrónica 00001-00000006 "
+                                     "(CTG 10200006236) y no para la 00001-00000001 (CTG 10200006231) pedida: no se "
+                                     "guardó nada de ella.";
+    }
+    void cambioIncierto()
+    {
+        QFETCH(QString, falla);
+        QFETCH(QString, motivo);
+        GestorCPE g = gestor();
+        const qint64 id = g.autorizar(solicitudPlanta(), {});
+        agencia.operaciones.clear();
+        agencia.fallaEscritura = falla;
+        try {
+            g.anular(id);
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(motivo), qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(QStringLiteral("\r\nSegún la AFIP la Carta de Porte Electrónica "
+                                                         "00001-00000001 está ahora Anulada.")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(agencia.operaciones,
+                 (QStringList{QStringLiteral("AnularCPEReq"), QStringLiteral("ConsultarCPEAutomotorReq")}));
+        QCOMPARE(g.fila(id).estado, QStringLiteral("AN"));
+        QCOMPARE(g.fila(id).ctg, QStringLiteral("10200006231"));
+        QCOMPARE(
+            valor(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia WHERE EnvioOperacion='anularCPE'")).toString(),
+            QStringLiteral("Consultado"));
+        QVERIFY(g.pendientes().isEmpty());
+    }
+
+    // A pending change blocks every other write of that CPE until it is resolved.
+    void cambioPendiente()
+    {
+        GestorCPE g = gestor();
+        const qint64 id = g.autorizar(solicitudPlanta(), {});
+        agencia.operaciones.clear();
+        agencia.fallaEscritura = QStringLiteral("504");
+        agencia.rechazarConsultas = true;
+        try {
+            g.confirmarArribo(id);
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Quedó pendiente: no la repita.")), qPrintable(e.message()));
+        }
+        QCOMPARE(g.pendientes().size(), 1);
+        try {
+            g.anular(id);
+            QFAIL("sin error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("La Carta de Porte Electrónica 00001-00000001 tiene una "
+                                                           "operación pendiente (confirmarArriboCPE)")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(agencia.operaciones.count(QStringLiteral("ConfirmarArriboCPEReq")), 1);
+        QVERIFY(!agencia.operaciones.contains(QStringLiteral("AnularCPEReq")));
+        agencia.rechazarConsultas = false;
+        QVERIFY(g.resolver(1, 1).contains(QStringLiteral("Activa con confirmación de arribo")));
+        QCOMPARE(g.fila(id).estado, QStringLiteral("CF"));
+        QVERIFY(g.pendientes().isEmpty());
     }
 
     void cambiosDeEstado_data()

@@ -115,6 +115,8 @@ class TestCPECLI : public QObject
         agencia.ultimo.clear();
         agencia.operaciones.clear();
         agencia.cuerpos.clear();
+        agencia.fallaEscritura.clear();
+        agencia.rechazarConsultas = false;
     }
     void cleanup() { env.reset(); }
 
@@ -134,6 +136,8 @@ class TestCPECLI : public QObject
         QTest::newRow("confirmar sin kilos") << QStringList{"confirmar", "--titular", "20123456786", "00001-00000001"};
         QTest::newRow("sucursal mal") << QStringList{"ultimo", "--titular", "20123456786", "--sucursal", "100000"};
         QTest::newRow("CUIT mal") << QStringList{"ultimo", "--titular", "20-12345678-0"};
+        QTest::newRow("resolver sin número") << QStringList{"resolver", "--titular", "20123456786"};
+        QTest::newRow("pendientes con número") << QStringList{"pendientes", "--titular", "20123456786", "1-1"};
     }
     void argumentos()
     {
@@ -221,6 +225,53 @@ class TestCPECLI : public QObject
         QVERIFY(lineas[1].endsWith(QStringLiteral("\t15/03/2026 07:30:00")));
         s = tolvex({"listar", "--titular", "20123456786", "--estado", "AC"});
         QCOMPARE(s.out.count(QLatin1Char('\n')), 1);
+    }
+
+    // An authorisation whose outcome stays unknown: pending, no second CPE of the branch, listed
+    // and resolved by querying the agency.
+    void pendienteYResolver()
+    {
+        cargarDatos();
+        agencia.fallaEscritura = QStringLiteral("504");
+        agencia.rechazarConsultas = true;
+        Salida s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("No se sabe si la AFIP autorizó la Carta de Porte Electrónica "
+                                               "00001-00000001")),
+                 qPrintable(s.err));
+        QVERIFY2(s.err.contains(QStringLiteral("tolvex cpe resolver --titular 20123456786 00001-00000001")),
+                 qPrintable(s.err));
+
+        s = tolvex({"pendientes", "--titular", "20-12345678-6"});
+        QCOMPARE(s.codigo, 0);
+        const QStringList lineas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 2);
+        QCOMPARE(lineas[0], QStringLiteral("Número\tOperación\tFecha\tPedido"));
+        QVERIFY2(lineas[1].startsWith(QStringLiteral("00001-00000001\tautorizarCPEAutomotor\t")), qPrintable(s.out));
+
+        // Refused before anything is asked of the agency.
+        agencia.operaciones.clear();
+        s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("No se puede emitir otra Carta de Porte Electrónica de la sucursal 1: "
+                                               "la 00001-00000001 quedó pendiente")),
+                 qPrintable(s.err));
+        QVERIFY(agencia.operaciones.filter(QStringLiteral("CPE")).isEmpty());
+
+        s = tolvex({"resolver", "--titular", "20123456786", "00001-00000001"});
+        QCOMPARE(s.codigo, 1);
+        agencia.rechazarConsultas = false;
+        s = tolvex({"resolver", "--titular", "20123456786", "00001-00000001"});
+        QCOMPARE(s.codigo, 0);
+        QCOMPARE(s.out, QStringLiteral("La Carta de Porte Electrónica 00001-00000001 está en la AFIP: Activa, CTG "
+                                       "10100006840. Quedó guardada.\n"));
+        QCOMPARE(agencia.operaciones.count(QStringLiteral("AutorizarCPEAutomotorReq")), 0);
+        QCOMPARE(env->db().scalar(QStringLiteral("SELECT CPEEstado FROM CPE")).toString(), QStringLiteral("AC"));
+        QCOMPARE(filas("CPE"), 1);
+        s = tolvex({"pendientes", "--titular", "20123456786"});
+        QCOMPARE(s.codigo, 0);
+        QVERIFY(s.out.isEmpty());
+        QVERIFY2(s.err.contains(QStringLiteral("No hay operaciones pendientes con la AFIP.")), qPrintable(s.err));
     }
 
     // The destination's rejection and the return to origin, each with its event row.

@@ -161,8 +161,58 @@ class TestCPEUI : public QObject
         agencia.ultimo.clear();
         agencia.operaciones.clear();
         agencia.cuerpos.clear();
+        agencia.fallaEscritura.clear();
+        agencia.rechazarConsultas = false;
     }
     void cleanup() { env.reset(); }
+
+    // An authorisation whose outcome stayed unknown: the list names it and resolves it by asking
+    // the agency, only when the user clicks.
+    void pendientesEnLaLista()
+    {
+        AutorizarAutomotorSolicitud s;
+        s.cabecera = {74, 20123456786, 1, 1};
+        s.origen.productor = OrigenProductor{12, 14310, {}};
+        s.esSolicitanteCampo = true;
+        s.datosCarga = {23, 2526, 30000, 12000};
+        s.destino = {30500000003, false, 12, 14310, 1938};
+        s.destinatario.cuit = 30711111111;
+        s.transporte.cuitTransportista = 20120372913;
+        s.transporte.dominio = {QStringLiteral("AB123CD")};
+        s.transporte.fechaHoraPartida = QDateTime::currentDateTimeUtc();
+        s.transporte.kmRecorrer = 120;
+        s.transporte.cuitChofer = 20333333334;
+        s.transporte.cuitPagadorFlete = 20123456786;
+        agencia.fallaEscritura = QStringLiteral("504");
+        agencia.rechazarConsultas = true;
+        QVERIFY_THROWS_EXCEPTION(Error, GestorCPE(env->ctx, titular).autorizar(s, {}));
+
+        TFCPEs w(env->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *g = hijo<DbGrid>(&w, "dbgCPE");
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(g->displayText(0, QStringLiteral("EstadoNombre")), QStringLiteral("Sin respuesta"));
+        QCOMPARE(hijo<QLabel>(&w, "lblPendientes")->text(), QStringLiteral("Pendientes con la AFIP: 00001-00000001"));
+        QVERIFY(hijo<QPushButton>(&w, "butResolver")->isEnabled());
+
+        env->prompts.clear();
+        clic(&w, "butResolver");
+        QVERIFY2(env->prompts.lastText().startsWith(QStringLiteral("No se pudo resolver la Carta de Porte Electrónica "
+                                                                   "00001-00000001: sigue pendiente.\r\n")),
+                 qPrintable(env->prompts.lastText()));
+        QVERIFY(hijo<QPushButton>(&w, "butResolver")->isEnabled());
+
+        agencia.rechazarConsultas = false;
+        clic(&w, "butResolver");
+        QCOMPARE(env->prompts.lastText(),
+                 QStringLiteral("La Carta de Porte Electrónica 00001-00000001 está en la AFIP: "
+                                "Activa, CTG 10100006840. Quedó guardada."));
+        QCOMPARE(g->displayText(0, QStringLiteral("EstadoNombre")), QStringLiteral("Activa"));
+        QCOMPARE(hijo<QLabel>(&w, "lblPendientes")->text(), QString());
+        QVERIFY(!hijo<QPushButton>(&w, "butResolver")->isEnabled());
+        QCOMPARE(agencia.operaciones.count(QStringLiteral("AutorizarCPEAutomotorReq")), 1);
+    }
 
     void emitirDesdeLaVentana()
     {

@@ -53,6 +53,7 @@ class TestCtgCli : public QObject
 
     TlsTestServer server;
     QMap<QString, QByteArray> respuestas;
+    QString fallaAnular; // "504", "reset", "cortada": how the next anularCTG is answered (done all the same)
     std::unique_ptr<TestEnv> env;
 
     Salida ctg(const QStringList &args)
@@ -96,6 +97,16 @@ class TestCtgCli : public QObject
                                   "</pesoNetoCarga><kmARecorrer>90</kmARecorrer><tarifaReferencia>1500.5"
                                   "</tarifaReferencia><turno>T" +
                                   n + "</turno></consultarDetalleCTGDatos>")};
+            }
+            if (op == QLatin1String("anularCTG") && !fallaAnular.isEmpty()) {
+                const QString f = fallaAnular;
+                fallaAnular.clear();
+                const QByteArray bueno = respuestas.value(op);
+                if (f == QLatin1String("504"))
+                    return TlsTestServer::Response{504, "text/html", "<html><h1>504 Gateway Time-out</h1></html>"};
+                if (f == QLatin1String("reset"))
+                    return TlsTestServer::Response{-1, "text/xml", {}};
+                return TlsTestServer::Response{200, "text/xml", bueno, int(bueno.size() / 2)};
             }
             return TlsTestServer::Response{200, "text/xml", respuestas.value(op, "<html>?</html>")};
         });
@@ -225,6 +236,49 @@ class TestCtgCli : public QObject
         s = ctg(args + QStringList{QStringLiteral("--si")});
         QCOMPARE(s.codigo, 1);
         QVERIFY(s.err.contains(QStringLiteral("CTG inexistente")));
+    }
+
+    // A cancellation answered badly is looked up, never sent again; an answer for another CTG is
+    // not taken for this one.
+    void anularIncierto_data()
+    {
+        QTest::addColumn<QString>("falla");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("504") << "504"
+                             << "El servidor 127.0.0.1 respondió con el error HTTP 504.";
+        QTest::newRow("reset") << "reset"
+                               << "127.0.0.1";
+        QTest::newRow("cortada") << "cortada"
+                                 << "llegó incompleta";
+        QTest::newRow("otro CTG") << "otra"
+                                  << "La respuesta de la AFIP es para el CTG 102 (carta de porte 5) y no para el CTG "
+                                     "101 (carta de porte 5) pedido: no se tomó nada de ella.";
+    }
+    void anularIncierto()
+    {
+        QFETCH(QString, falla);
+        QFETCH(QString, motivo);
+        respuestas[QStringLiteral("anularCTG")] =
+            respuesta("anularCTG", "<datosResponse><cartaPorte>5</cartaPorte><ctg>" +
+                                       QByteArray(falla == QLatin1String("otra") ? "102" : "101") +
+                                       "</ctg><fechaHora>05/03/2021</fechaHora><codigoOperacion>9</codigoOperacion>"
+                                       "</datosResponse>");
+        if (falla != QLatin1String("otra"))
+            fallaAnular = falla;
+        const Salida s =
+            ctg({QStringLiteral("anular"), QStringLiteral("--titular"), QStringLiteral("20123456786"),
+                 QStringLiteral("101"), QStringLiteral("--cp"), QStringLiteral("5"), QStringLiteral("--si")});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(motivo), qPrintable(s.err));
+        QVERIFY2(s.err.contains(QStringLiteral("No se sabe si la AFIP registró el pedido (CTG 101): quedó pendiente. "
+                                               "Consúltelo antes de repetirlo.\r\nSegún la AFIP el CTG 101 está ahora "
+                                               "Otorgado.")),
+                 qPrintable(s.err));
+        QVERIFY(s.out.isEmpty());
+        QCOMPARE(pedidos("anularCTG").size(), 1);
+        QCOMPARE(pedidos("consultarDetalleCTG").size(), 1);
+        QCOMPARE(env->db().scalar(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+                 QStringLiteral("Consultado"));
     }
 
     void cambiarDestino()

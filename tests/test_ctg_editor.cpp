@@ -212,6 +212,7 @@ class TestCtgEditor : public QObject
 
     TlsTestServer server;
     QByteArray contestar = respuesta(kOtorgado);
+    bool perder = false; // solicitarCTGInicial answered with a gateway error page
     std::unique_ptr<FirmaPrueba> firma;
 
     // Presses "Solicitar" and answers the dialogs: hours, turn and the confirmation (Aceptar).
@@ -246,7 +247,23 @@ class TestCtgEditor : public QObject
         firma = std::make_unique<FirmaPrueba>();
         QVERIFY2(firma->ok(), qPrintable(firma->error));
         QVERIFY(server.listen());
-        server.setHandler([this](const TlsTestServer::Request &) {
+        server.setHandler([this](const TlsTestServer::Request &r) {
+            if (perder && r.headers.value("soapaction").contains("solicitarCTGInicial"))
+                return TlsTestServer::Response{504, "text/html", "<html><h1>504 Gateway Time-out</h1></html>"};
+            if (r.headers.value("soapaction").contains("consultarCTG")) {
+                // The service's list for the waybill asked: the CTG granted to the lost request.
+                const QByteArray cp = elemento(r.body, QStringLiteral("cartaPorte")).toUtf8();
+                return TlsTestServer::Response{
+                    200, "text/xml;charset=UTF-8",
+                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                    "<ns2:consultarCTGResponse xmlns:ns2=\"" +
+                        kNs +
+                        "\"><response><arrayDatosConsultarCTG><datosConsultarCTG><fechaSolicitud>10/03/2021"
+                        "</fechaSolicitud><ctg>10200777</ctg><cartaPorte>" +
+                        cp +
+                        "</cartaPorte><estado>Otorgado</estado></datosConsultarCTG></arrayDatosConsultarCTG>"
+                        "</response></ns2:consultarCTGResponse></soap:Body></soap:Envelope>"};
+            }
             return TlsTestServer::Response{200, "text/xml;charset=UTF-8", contestar};
         });
         qputenv("TOLVEX_AFIP_WSCTG", ("https://" + server.hostPort() + "/wsctg/services/CTGService_v4.0").toUtf8());
@@ -256,6 +273,7 @@ class TestCtgEditor : public QObject
     {
         server.requests.clear();
         contestar = respuesta(kOtorgado);
+        perder = false;
     }
 
     // The sender and broker questions, the hours and the turn, as the request carries them.
@@ -427,6 +445,27 @@ class TestCtgEditor : public QObject
         QCOMPARE(g.columna("CPCTG").toString(), QStringLiteral("10200999"));
         QCOMPARE(g.columna("CPTarifaReferencia").toDouble(), 99.5);
         QVERIFY(g.env.prompts.lastText().endsWith(QStringLiteral("Tarifa de referencia: ")));
+    }
+
+    // A request whose answer is an error page is not sent again: the waybill is looked up and the
+    // CTG the service holds for it is taken and saved.
+    void perdido()
+    {
+        perder = true;
+        Fixture f(firma->texto);
+        auto ed = f.editor();
+        solicitar(*ed);
+        int pedidos = 0, consultas = 0;
+        for (const auto &r : server.requests) {
+            pedidos += r.headers.value("soapaction").contains("solicitarCTGInicial");
+            consultas += r.headers.value("soapaction").contains("consultarCTG");
+        }
+        QCOMPARE(pedidos, 1);
+        QCOMPARE(consultas, 1);
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->text(), QStringLiteral("10200777"));
+        QCOMPARE(f.columna("CPCTG").toString(), QStringLiteral("10200777"));
+        QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+                 QStringLiteral("Consultado"));
     }
 
     // A refusal: the agency's texts with line breaks, nothing written.

@@ -254,7 +254,9 @@ void TestSchema::secondRunRunsNothing()
 {
     TestEnv env;
     QVERIFY(env.open());
-    QCOMPARE(upgrade(env), 3); // only the version, the list of indexes and the electronic waybill's tables are read
+    // Only the version, the list of indexes, the electronic waybill's tables and the table of
+    // agency writes are read.
+    QCOMPARE(upgrade(env), 4);
 }
 
 // A file already at the current version that lacks a look-up index (added to the program after
@@ -272,7 +274,7 @@ void TestSchema::missingIndexCreatedAtCurrentVersion()
              QLatin1String(kVersionEsquema));
     for (const char *ix : {"ixCPxArchivoReporte", "ixCPxArchivoLista", "ixCPTitular"})
         QCOMPARE(env.db().scalar(sql, {QLatin1String(ix)}).toInt(), 1);
-    QCOMPARE(upgrade(env), 3);
+    QCOMPARE(upgrade(env), 4);
 }
 
 void TestSchema::onlyArbaCodeMissing()

@@ -1,6 +1,7 @@
 #include "afip/soap.h"
 
 #include "base/config.h"
+#include "base/cuerpounavez.h"
 #include "base/tlsconfig.h"
 
 #include <QEventLoop>
@@ -71,8 +72,12 @@ Envio enviar(const Config &config, const QUrl &url, const QByteArray &soapAction
     if (timeoutMs > 0)
         req.setTransferTimeout(timeoutMs);
 
+    req.setHeader(QNetworkRequest::ContentLengthHeader, sobre.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+
+    CuerpoUnaVez cuerpo(sobre); // outlives the manager and its reply
     QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.post(req, sobre);
+    QNetworkReply *reply = nam.post(req, &cuerpo);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -173,20 +178,34 @@ SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray
     if (e.status == 0) {
         switch (e.error) {
         case QNetworkReply::SslHandshakeFailedError:
-            throw Error(QStringLiteral("No se pudo establecer una conexión segura con ") + servicio(url) +
-                        QStringLiteral(": el servidor no pudo ser verificado.\r\n") + e.errorText);
+            throw NoEnviado(QStringLiteral("No se pudo establecer una conexión segura con ") + servicio(url) +
+                            QStringLiteral(": el servidor no pudo ser verificado.\r\n") + e.errorText);
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::ProtocolUnknownError:
+            // The request never left this machine.
+            throw NoEnviado(QStringLiteral("No es posible conectarse con ") + servicio(url) +
+                            QStringLiteral(". Revise su conexión a Internet.\r\n") + e.errorText);
         case QNetworkReply::OperationCanceledError:
         case QNetworkReply::TimeoutError:
             throw SinRespuesta(QStringLiteral("El servidor ") + servicio(url) +
                                QStringLiteral(" no respondió a tiempo."));
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:
             throw SinRespuesta(QStringLiteral("El servidor ") + servicio(url) +
                                QStringLiteral(" cerró la conexión sin responder."));
         default:
-            throw Error(QStringLiteral("No es posible conectarse con ") + servicio(url) +
-                        QStringLiteral(". Revise su conexión a Internet.\r\n") + e.errorText);
+            // The request may have left before the connection failed.
+            throw SinRespuesta(QStringLiteral("Se perdió la conexión con ") + servicio(url) +
+                               QStringLiteral(" sin recibir la respuesta.\r\n") + e.errorText);
         }
     }
+    if (e.error != QNetworkReply::NoError && e.status >= 200 && e.status <= 299)
+        throw SinRespuesta(QStringLiteral("La respuesta de ") + servicio(url) +
+                           QStringLiteral(" llegó incompleta.\r\n") + e.errorText);
 
     SoapRespuesta out;
     out.crudo = e.body;
@@ -203,10 +222,11 @@ SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray
         }
     }
     if (e.status < 200 || e.status > 299)
-        throw Error(QStringLiteral("El servidor ") + servicio(url) + QStringLiteral(" respondió con el error HTTP ") +
-                    QString::number(e.status) + QStringLiteral("."));
+        throw SinRespuesta(QStringLiteral("El servidor ") + servicio(url) +
+                           QStringLiteral(" respondió con el error HTTP ") + QString::number(e.status) +
+                           QStringLiteral("."));
     if (!body || body->hijos.isEmpty())
-        throw Error(QStringLiteral("La respuesta de ") + servicio(url) + QStringLiteral(" no es válida."));
+        throw SinRespuesta(QStringLiteral("La respuesta de ") + servicio(url) + QStringLiteral(" no es válida."));
     out.cuerpo = body->hijos.first();
     return out;
 }

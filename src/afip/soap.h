@@ -51,9 +51,19 @@ class SoapFault : public Error
 // needed by the peers, but written).
 QByteArray sobreSoap(const std::function<void(QXmlStreamWriter &)> &cuerpo);
 
-// The request went out but no answer came (time-out or connection dropped): the service may
-// have acted on it.
+// Outcome unknown: the request may have left and no readable answer came back (time-out,
+// connection dropped, an HTTP error page instead of a SOAP answer, a body cut or unreadable, an
+// answer that does not fit the operation). The service may have acted on it: look it up, never
+// send it again.
 class SinRespuesta : public Error
+{
+  public:
+    using Error::Error;
+};
+
+// Nothing reached the service (host not found, connection refused, TLS handshake refused, proxy
+// refused): the request may be offered again as it stands.
+class NoEnviado : public Error
 {
   public:
     using Error::Error;
@@ -65,8 +75,9 @@ struct SoapRespuesta {
 };
 
 // Posts the envelope to the address with that SOAPAction (sent between double quotes) and
-// returns the body's first element. Throws SoapFault for a fault, Error for a connection, TLS or
-// HTTP failure and for an answer that is not a SOAP envelope. timeoutMs 0: Qt's default.
+// returns the body's first element. Throws SoapFault for a fault, NoEnviado when the request never
+// reached the service, SinRespuesta for every other failure (HTTP error without a fault, an answer
+// that is not a SOAP envelope, a time-out). timeoutMs 0: Qt's default.
 SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray &soapAction, const QByteArray &sobre,
                          int timeoutMs = 0);
 

@@ -7,6 +7,7 @@
 #include "cot/frcot.h"
 #include "cot/solicitudcot.h"
 #include "store/db.h"
+#include "store/enviosagencia.h"
 #include "store/td.h"
 #include "tables/consultareportes.h"
 
@@ -139,6 +140,17 @@ int solicitar(AppContext &ctx, const QStringList &args)
                             Icon::Error);
             return 1;
         }
+        // A request whose outcome ARBA never told: --si does not stand for checking it at ARBA.
+        for (const EnvioAgencia &pend : envios::pendientes(td.db(), QStringLiteral("COT")))
+            if (pend.cpID == cpid) {
+                prompts.message(QStringLiteral("Atención"),
+                                QStringLiteral("El pedido de COT de la Carta de Porte %1 (archivo %2) quedó pendiente: "
+                                               "no se sabe si ARBA lo otorgó.\r\nConsulte en el sitio de ARBA si "
+                                               "tiene COT; si no lo tiene, pídalo de nuevo desde la ventana de COT.")
+                                    .arg(numero, pend.referencia),
+                                Icon::Error);
+                return 1;
+            }
         SolicitudCOT s(ctx);
         const ResultadoCOT r = s.butCotClick(d, o);
         if (r.estado != ResultadoCOT::Estado::Otorgado)

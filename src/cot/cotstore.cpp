@@ -1,6 +1,7 @@
 #include "cot/cotstore.h"
 
 #include "store/db.h"
+#include "store/enviosagencia.h"
 
 namespace tolvex
 {
@@ -83,7 +84,7 @@ QString claveCOTARBA(Db &db, qint64 titularId)
     return texto(db.scalar(QStringLiteral("SELECT TitularCOTARBAClave FROM Titulares WHERE TitularID=?"), {titularId}));
 }
 
-qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r)
+qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r, qint64 envioID)
 {
     Transaction t(db);
     db.exec(QStringLiteral("INSERT INTO RegistroCOT (RegistroCOTCPID, RegistroCOTNombreArchivo, RegistroCOTArchivo, "
@@ -92,6 +93,7 @@ qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r)
     const qint64 id = db.lastInsertId();
     if (db.exec(QStringLiteral("UPDATE CP SET CPCOTID=? WHERE CPID=?"), {id, r.cpid}) != 1)
         throw DbError(QStringLiteral("La Carta de Porte ya no existe en la base de datos."));
+    envios::cerrar(db, envioID, kEnvioHecho, QStringLiteral("COT otorgado, comprobante %1").arg(r.comprobante));
     t.commit();
     return id;
 }

@@ -44,7 +44,8 @@ struct RegistroCOT {
 };
 
 // Appends the granted COT and links the waybill to it, both or neither. Returns the new id.
-qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r);
+// envioID: the record of the upload (EnviosAgencia), settled as done in the same transaction.
+qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r, qint64 envioID = -1);
 
 std::optional<RegistroCOT> leerRegistroCOT(Db &db, qint64 id);
 

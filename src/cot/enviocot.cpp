@@ -1,13 +1,14 @@
 #include "cot/enviocot.h"
 
 #include "base/config.h"
+#include "base/cuerpounavez.h"
 
 #include <QEventLoop>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QUuid>
 
 namespace tolvex
 {
@@ -32,12 +33,14 @@ int segundosCOT(const Config &config)
 namespace
 {
 
-QHttpPart parteTexto(const QByteArray &nombre, const QByteArray &valor)
+// One part of a multipart/form-data body.
+QByteArray parte(const QByteArray &limite, const QByteArray &disposicion, const QByteArray &valor,
+                 const QByteArray &tipo = {})
 {
-    QHttpPart p;
-    p.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"") + nombre + '"');
-    p.setBody(valor);
-    return p;
+    QByteArray p = "--" + limite + "\r\n";
+    if (!tipo.isEmpty())
+        p += "Content-Type: " + tipo + "\r\n";
+    return p + "Content-Disposition: " + disposicion + "\r\n\r\n" + valor + "\r\n";
 }
 
 } // namespace
@@ -45,23 +48,25 @@ QHttpPart parteTexto(const QByteArray &nombre, const QByteArray &valor)
 ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
 {
     ResultadoEnvioCOT r;
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    form->append(parteTexto("filename", e.nombreArchivo.toUtf8()));
-    QHttpPart archivo;
-    archivo.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/plain"));
-    archivo.setHeader(QNetworkRequest::ContentDispositionHeader,
-                      QByteArray("form-data; name=\"file\"; filename=\"") + e.nombreArchivo.toUtf8() + '"');
-    archivo.setBody(e.archivo);
-    form->append(archivo);
-    form->append(parteTexto("user", e.usuario.toUtf8()));
-    form->append(parteTexto("password", e.clave.toUtf8()));
+    // The form is written here and posted from a body that cannot be read twice: the network
+    // layer never sends the upload again on its own.
+    const QByteArray frontera = "boundary_.oOo._" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray form = parte(frontera, "form-data; name=\"filename\"", e.nombreArchivo.toUtf8());
+    form += parte(frontera, "form-data; name=\"file\"; filename=\"" + e.nombreArchivo.toUtf8() + '"', e.archivo,
+                  "text/plain");
+    form += parte(frontera, "form-data; name=\"user\"", e.usuario.toUtf8());
+    form += parte(frontera, "form-data; name=\"password\"", e.clave.toUtf8());
+    form += "--" + frontera + "--\r\n";
 
+    CuerpoUnaVez cuerpo(form); // outlives the manager and its reply
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(e.url)};
     req.setSslConfiguration(e.tls);
     req.setTransferTimeout(e.segundos * 1000);
-    QNetworkReply *reply = nam.post(req, form);
-    form->setParent(reply);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=\"" + frontera + '"');
+    req.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply *reply = nam.post(req, &cuerpo);
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -76,8 +81,22 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
     // status; only a transfer that brought nothing back is a failure of access.
     const bool huboRespuesta = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     r.respuesta = huboRespuesta ? reply->readAll() : QByteArray();
-    if (!huboRespuesta)
+    if (!huboRespuesta) {
         r.falla = reply->errorString();
+        switch (reply->error()) {
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::ProtocolUnknownError:
+            r.noLlego = true;
+            break;
+        default:
+            break;
+        }
+    }
     return r;
 }
 

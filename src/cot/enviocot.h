@@ -30,6 +30,7 @@ struct EnvioCOT {
 struct ResultadoEnvioCOT {
     QByteArray respuesta; // the body as it came back; empty when nothing came back
     QString falla;        // the transfer's own error when no answer came back (never the password)
+    bool noLlego = false; // the request never reached the server (host, connection, TLS or proxy refused)
 };
 
 // Waits in a local event loop until the answer, a transfer error or the time-out.

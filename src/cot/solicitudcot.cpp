@@ -7,6 +7,7 @@
 #include "cot/enviocot.h"
 #include "cot/respuestacot.h"
 #include "store/db.h"
+#include "store/enviosagencia.h"
 #include "store/td.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ namespace
 {
 
 const QString kNoPosible = QStringLiteral(" No es posible tramitar el COT.");
+const QString kAgenciaCOT = QStringLiteral("COT");
 
 bool soloDigitos(const QString &s)
 {
@@ -222,6 +224,55 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
         return res;
     }
 
+    // A request whose outcome ARBA never told is not sent again unless the user has checked it
+    // there (ARBA offers no query the program could ask).
+    Db &db = td.db();
+    for (const EnvioAgencia &pend : envios::pendientes(db, kAgenciaCOT)) {
+        if (pend.cpID != cpid)
+            continue;
+        const QString aviso =
+            QStringLiteral("El pedido de COT de esta carta de porte (archivo %1, enviado el %2) "
+                           "quedó pendiente: no se sabe si ARBA lo otorgó.")
+                .arg(pend.referencia,
+                     pend.fecha.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        if (!p.askYesNo(QStringLiteral("Atención"),
+                        aviso + QStringLiteral("\r\n¿Verificó en el sitio de ARBA que ese pedido NO tiene COT y desea "
+                                               "enviar uno nuevo?"),
+                        Icon::Warning)) {
+            res.estado = ResultadoCOT::Estado::Pendiente;
+            res.mensaje = aviso + QStringLiteral("\r\nConsulte en el sitio de ARBA si ese archivo tiene COT antes de "
+                                                 "pedirlo otra vez.");
+            p.message(QStringLiteral("Atención"), res.mensaje, Icon::Warning);
+            return res;
+        }
+        envios::cerrarAparte(db, pend.id, kEnvioNoOtorgado,
+                             QStringLiteral("El usuario verificó en ARBA que no fue otorgado"));
+    }
+    // Recorded before it leaves.
+    EnvioAgencia reg0;
+    reg0.agencia = kAgenciaCOT;
+    reg0.operacion = QStringLiteral("presentarRemitos");
+    reg0.referencia = nombreArchivo;
+    reg0.cpID = cpid;
+    reg0.resumen = QStringLiteral("Pedido de COT del archivo ") + nombreArchivo;
+    qint64 registro = -1;
+    try {
+        registro = envios::registrar(db, reg0);
+    } catch (const DbError &err) {
+        res.mensaje = QStringLiteral("No se pudo registrar el pedido antes de enviarlo: ") + err.message() + kNoPosible;
+        p.message(QStringLiteral("Atención"), res.mensaje, Icon::Error);
+        return res;
+    }
+    // The outcome is unknown: the record stays pending and the user is told what to do.
+    const auto pendiente = [&](const QString &motivo) {
+        res.estado = ResultadoCOT::Estado::Pendiente;
+        res.mensaje = motivo + QStringLiteral("\r\nNo se sabe si ARBA otorgó el COT del archivo ") + nombreArchivo +
+                      QStringLiteral(": quedó pendiente. Consulte en el sitio de ARBA si tiene COT antes de pedirlo "
+                                     "otra vez.");
+        p.message(QStringLiteral("Atención"), res.mensaje, Icon::Warning);
+        return res;
+    };
+
     // 2-3. The upload.
     EnvioCOT e;
     e.url = url;
@@ -241,18 +292,22 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     switch (r.tipo) {
     case RespuestaCOT::Tipo::Vacia:
         // 4. Nothing came back.
-        p.message(QStringLiteral("Tolvex"), res.mensaje, Icon::None);
         td.GuardaLog(QStringLiteral("Error de acceso a ARBA - (USUARIO / CLAVE / CONEXION)") +
                      (envio.falla.isEmpty() ? QString() : QStringLiteral("\r\n") + envio.falla));
+        if (!envio.noLlego)
+            return pendiente(QStringLiteral("ARBA no respondió al pedido de COT."));
+        envios::cerrarAparte(db, registro, kEnvioNoEnviado, envio.falla);
+        res.mensaje += QStringLiteral("\r\nEl pedido no llegó a ARBA: puede intentarlo nuevamente.");
+        p.message(QStringLiteral("Tolvex"), res.mensaje, Icon::None);
         return res;
     case RespuestaCOT::Tipo::NoXML:
     case RespuestaCOT::Tipo::Invalida:
-        p.message(QStringLiteral("Atención"), res.mensaje, Icon::Error);
         td.GuardaLog(res.mensaje);
-        return res;
+        return pendiente(res.mensaje);
     case RespuestaCOT::Tipo::TBError:
     case RespuestaCOT::Tipo::Rechazado:
         // 5-6. Refused: two log entries, then the box.
+        envios::cerrarAparte(db, registro, kEnvioRechazado, res.mensaje);
         res.estado = ResultadoCOT::Estado::NoOtorgado;
         td.GuardaLog(res.mensaje);
         td.GuardaLog(nombreArchivo + QStringLiteral("\r\n") + QString::fromLatin1(texto) + QStringLiteral("\r\n") +
@@ -263,7 +318,16 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
         break;
     }
 
-    // 7. Granted: the row and the waybill's link to it together.
+    // The answer must be for the file sent; nothing is stored from one for another.
+    static const QRegularExpression archivoRespuesta(QStringLiteral("<nombreArchivo>\\s*([^<]*?)\\s*</nombreArchivo>"));
+    const QString otroArchivo = archivoRespuesta.match(r.xmlComprobante).captured(1);
+    if (!otroArchivo.isEmpty() && otroArchivo != nombreArchivo) {
+        td.GuardaLog(r.xmlComprobante);
+        return pendiente(QStringLiteral("La respuesta de ARBA es para el archivo ") + otroArchivo +
+                         QStringLiteral(" y no para el enviado: no se guardó nada de ella."));
+    }
+
+    // 7. Granted: the row, the waybill's link to it and the record settled together.
     res.estado = ResultadoCOT::Estado::Otorgado;
     res.comprobante = valoresFrCOTOtorgado(r.numeroUnico, r.numeroComprobante, r.codigoIntegridad);
     RegistroCOT reg;
@@ -274,9 +338,10 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     reg.hash = r.codigoIntegridad;
     reg.xmlRespuesta = r.xmlComprobante;
     try {
-        res.registroId = guardarCOTOtorgado(td.db(), reg);
+        res.registroId = guardarCOTOtorgado(td.db(), reg, registro);
     } catch (const DbError &err) {
         // ARBA has granted it: the user must still see the codes, and the answer is kept in the log.
+        // The record stays pending: the waybill is not sent for another COT without a check.
         td.GuardaLog(res.mensaje + QStringLiteral("\r\n") + r.xmlComprobante);
         res.mensaje += QStringLiteral("\r\nNo se pudo registrar el COT en la base de datos: ") + err.message() +
                        QStringLiteral("\r\nAnote los datos del comprobante.");

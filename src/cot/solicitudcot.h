@@ -39,6 +39,7 @@ struct ResultadoCOT {
         NoEnviado,  // a check failed, the user said No, or nothing usable came back
         NoOtorgado, // ARBA refused the upload or the waybill
         Otorgado,
+        Pendiente, // the upload may have reached ARBA and no readable answer came: never re-sent unasked
     };
     Estado estado = Estado::NoEnviado;
     QString mensaje;          // the text shown last

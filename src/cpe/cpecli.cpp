@@ -32,7 +32,9 @@ const char *const kUso = "tolvex cpe ultimo --titular CUIT [--sucursal N]\n"
                          "     tolvex cpe rechazar --titular CUIT SSSSS-NNNNNNNN [--observaciones TEXTO] [--si]\n"
                          "     tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM "
                          "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]\n"
-                         "     tolvex cpe listar --titular CUIT [--estado AC]\n";
+                         "     tolvex cpe listar --titular CUIT [--estado AC]\n"
+                         "     tolvex cpe pendientes --titular CUIT\n"
+                         "     tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN\n";
 
 int uso(const QString &problema)
 {
@@ -84,8 +86,8 @@ QDateTime leerPartida(const QString &t)
 
 int comandoCpe(AppContext &ctx, const QStringList &args)
 {
-    static const QStringList verbos{"ultimo",     "autorizar", "consultar", "anular",   "arribo",
-                                    "descargado", "confirmar", "listar",    "rechazar", "regreso"};
+    static const QStringList verbos{"ultimo",    "autorizar", "consultar", "anular",  "arribo",     "descargado",
+                                    "confirmar", "listar",    "rechazar",  "regreso", "pendientes", "resolver"};
     const QString verbo = args.value(0);
     if (!verbos.contains(verbo))
         return uso(verbo.isEmpty() ? QStringLiteral("Falta la operación.")
@@ -119,7 +121,8 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
     // What each verb takes.
     const bool cambio = verbo == QLatin1String("anular") || verbo == QLatin1String("arribo") ||
                         verbo == QLatin1String("descargado") || verbo == QLatin1String("confirmar") ||
-                        verbo == QLatin1String("rechazar") || verbo == QLatin1String("regreso");
+                        verbo == QLatin1String("rechazar") || verbo == QLatin1String("regreso") ||
+                        verbo == QLatin1String("resolver");
     int sucursalNum = -1;
     qint64 ordenNum = 0;
     if (cambio) {
@@ -216,6 +219,23 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
                             qPrintable(fecha(f.partida)));
             return limpiar(0);
         }
+        if (verbo == QLatin1String("pendientes")) {
+            // Writes whose outcome the agency has not told: resolved with "cpe resolver".
+            const QList<EnvioAgencia> p = g.pendientes();
+            if (p.isEmpty())
+                prompts.message(QStringLiteral("Información"),
+                                QStringLiteral("No hay operaciones pendientes con la AFIP."), Icon::Information);
+            else
+                std::printf("Número\tOperación\tFecha\tPedido\n");
+            for (const EnvioAgencia &e : p)
+                std::printf("%s\t%s\t%s\t%s\n", qPrintable(e.referencia), qPrintable(e.operacion),
+                            qPrintable(fecha(e.fecha)), qPrintable(e.resumen));
+            return limpiar(0);
+        }
+        if (verbo == QLatin1String("resolver")) {
+            std::printf("%s\n", qPrintable(g.resolver(sucursalNum, ordenNum)));
+            return limpiar(0);
+        }
         if (verbo == QLatin1String("ultimo")) {
             const qint64 u = g.ultimoNroOrden(sucursal);
             std::printf("Sucursal: %d\n", sucursal);
@@ -232,6 +252,7 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
                                 falta.join(QStringLiteral("\r\n- ")));
                 return limpiar(1);
             }
+            g.comprobarSinPendientes(sucursal);
             const qint64 siguiente = g.ultimoNroOrden(sucursal) + 1;
             p.solicitud.cabecera.nroOrden = siguiente;
             if (!prompts.askYesNo(QStringLiteral("Atención"),

@@ -7,6 +7,7 @@
 #include "cpe/cpedesdecp.h"
 #include "cpe/cpexml.h"
 #include "store/db.h"
+#include "store/enviosagencia.h"
 #include "store/td.h"
 #include "tables/partes.h"
 
@@ -52,6 +53,9 @@ QString sinPdf(const QByteArray &crudo)
 QVariant id(qint64 v) { return QVariant(v); }
 
 } // namespace
+
+const QString kAgenciaCPE = QStringLiteral("CPE");
+const char *const kAutorizar = "autorizarCPEAutomotor";
 
 RechazoCPE::RechazoCPE(const QList<ErrorCPE> &e)
     : Error(QStringLiteral("La AFIP rechazó el pedido:\r\n") +
@@ -188,41 +192,225 @@ qint64 GestorCPE::ultimoNroOrden(int sucursal)
     return r.nroOrden.value_or(0);
 }
 
+QString GestorCPE::comoResolver(const QString &numero) const
+{
+    return QStringLiteral("Resuélvala desde la lista de Cartas de Porte Electrónicas (botón \"Resolver pendientes\") "
+                          "o con \"tolvex cpe resolver --titular ") +
+           cuit_ + QLatin1Char(' ') + numero + QStringLiteral("\".");
+}
+
+QList<EnvioAgencia> GestorCPE::pendientes() { return envios::pendientes(ctx_.td->db(), kAgenciaCPE, titularID_); }
+
+void GestorCPE::comprobarSinPendientes(int sucursal)
+{
+    for (const EnvioAgencia &p : pendientes())
+        if (p.operacion == QLatin1String(kAutorizar) && p.sucursal == sucursal)
+            throw Error(QStringLiteral("No se puede emitir otra Carta de Porte Electrónica de la sucursal ") +
+                        QString::number(sucursal) + QStringLiteral(": la ") + p.referencia +
+                        QStringLiteral(" quedó pendiente y no se sabe si la AFIP la autorizó.\r\n") +
+                        comoResolver(p.referencia));
+}
+
+void GestorCPE::comprobarSinPendientes(int sucursal, qint64 nroOrden)
+{
+    for (const EnvioAgencia &p : pendientes())
+        if (p.sucursal == sucursal && p.nroOrden == nroOrden)
+            throw Error(QStringLiteral("La Carta de Porte Electrónica ") + p.referencia +
+                        QStringLiteral(" tiene una operación pendiente (") + p.operacion +
+                        QStringLiteral(") de la que no se sabe si la AFIP la registró: no se envía otra.\r\n") +
+                        comoResolver(p.referencia));
+}
+
 qint64 GestorCPE::autorizar(const AutorizarAutomotorSolicitud &s, const ReferenciasCPE &refs)
 {
-    DetalleAutomotorRespuesta r;
-    try {
-        r = conTicket([&](CpePortType &c) { return c.autorizarCPEAutomotor(s); });
-    } catch (const SinRespuesta &sin) {
-        // The agency may hold it: ask for that number before anything else, never send it again.
-        const QByteArray pedido = cliente_->ultimoPedido;
-        ConsultarAutomotorSolicitud q;
-        q.cuitSolicitante = cuit_.toLongLong();
-        q.cartaPorte = CartaPorte{kTipoAutomotor, s.cabecera.sucursal, s.cabecera.nroOrden};
-        DetalleAutomotorRespuesta c;
-        try {
-            c = conTicket([&](CpePortType &cl) { return cl.consultarCPEAutomotor(q); });
-        } catch (const Cancelado &) {
-            throw;
-        } catch (const Error &e) {
-            DetalleAutomotorRespuesta vacia;
-            guardarDetalle(-1, vacia, QStringLiteral("autorizarCPEAutomotor"), &s, &refs, pedido);
-            throw Error(sin.message() +
-                        QStringLiteral("\r\nNo se pudo saber si la AFIP autorizó la Carta de Porte "
-                                       "Electrónica ") +
-                        numeroCPE(s.cabecera.sucursal, s.cabecera.nroOrden) + QStringLiteral(" (") + e.message() +
-                        QStringLiteral(").\r\nQuedó guardada como \"Sin respuesta\": actualícela desde la lista "
-                                       "antes de emitirla otra vez."));
-        }
-        if (c.cabecera && c.errores.isEmpty())
-            return guardarDetalle(-1, c, QStringLiteral("autorizarCPEAutomotor"), &s, &refs, pedido);
-        throw Error(sin.message() + QStringLiteral("\r\nLa AFIP no tiene la Carta de Porte Electrónica ") +
-                    numeroCPE(s.cabecera.sucursal, s.cabecera.nroOrden) +
-                    QStringLiteral(": no fue autorizada y no se guardó nada. Puede emitirla nuevamente."));
+    const int suc = s.cabecera.sucursal;
+    const qint64 nro = s.cabecera.nroOrden;
+    const QString numero = numeroCPE(suc, nro);
+    comprobarSinPendientes(suc);
+    // A ticket first: nothing is recorded for a request that cannot leave.
+    prepararTicket(false);
+
+    // The request and its CPE row (without state) are stored and committed before it leaves.
+    Db &db = ctx_.td->db();
+    qint64 cpeID = -1, envio = -1;
+    {
+        Transaction t(db);
+        DetalleAutomotorRespuesta vacia;
+        cpeID = insertarCPE(vacia, &s, &refs, xmlOperacion(QStringLiteral("AutorizarCPEAutomotorReq"), nullptr, &s));
+        EnvioAgencia e;
+        e.agencia = kAgenciaCPE;
+        e.operacion = QLatin1String(kAutorizar);
+        e.titularID = titularID_;
+        e.sucursal = suc;
+        e.nroOrden = nro;
+        e.referencia = numero;
+        e.cpeID = cpeID;
+        e.cpID = refs.cpID;
+        e.resumen = QStringLiteral("Autorización de la Carta de Porte Electrónica %1: %2, %3 kg brutos, partida %4")
+                        .arg(numero, s.transporte.dominio.join(QLatin1Char('/')))
+                        .arg(s.datosCarga.pesoBruto)
+                        .arg(horaArgentina(s.transporte.fechaHoraPartida).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        envio = envios::insertar(db, e);
+        t.commit();
     }
-    if (!r.errores.isEmpty() || !r.cabecera)
-        throw RechazoCPE(r.errores);
-    return guardarDetalle(-1, r, QStringLiteral("autorizarCPEAutomotor"), &s, &refs, cliente_->ultimoPedido);
+    // Nothing of it was granted: the row goes, the record says why.
+    const auto descartar = [&](const QString &estado, const QString &texto) {
+        try {
+            Transaction t(db);
+            db.exec(QStringLiteral("DELETE FROM CPEEventos WHERE CPEEventoCPEID=?"), {cpeID});
+            db.exec(QStringLiteral("DELETE FROM CPE WHERE CPEID=?"), {cpeID});
+            envios::cerrar(db, envio, estado, texto);
+            t.commit();
+        } catch (const Error &) {
+            // Left pending: a look-up settles it later.
+        }
+    };
+
+    DetalleAutomotorRespuesta r;
+    QString motivo;
+    try {
+        r = conTicket([&](CpePortType &c) {
+            DetalleAutomotorRespuesta x = c.autorizarCPEAutomotor(s);
+            comprobarCabecera(x.cabecera, suc, nro, 0);
+            return x;
+        });
+        if (!r.errores.isEmpty()) {
+            descartar(kEnvioRechazado, textoErrores(r.errores));
+            throw RechazoCPE(r.errores);
+        }
+        if (!r.cabecera)
+            throw SinRespuesta(QStringLiteral("La respuesta de la AFIP no trae la Carta de Porte Electrónica."));
+        return guardarDetalle(cpeID, r, QLatin1String(kAutorizar), &s, &refs, {});
+    } catch (const NoEnviado &e) {
+        descartar(kEnvioNoEnviado, e.message());
+        throw Error(e.message() + QStringLiteral("\r\nEl pedido no llegó a la AFIP: la Carta de Porte Electrónica ") +
+                    numero + QStringLiteral(" no fue autorizada y puede emitirla nuevamente."));
+    } catch (const SinRespuesta &e) {
+        motivo = e.message();
+    } catch (const RechazoCPE &) {
+        throw;
+    } catch (const Cancelado &) {
+        descartar(kEnvioNoEnviado, QStringLiteral("Sin ticket de acceso"));
+        throw;
+    } catch (const DbError &e) {
+        // The agency said yes and the book could not keep it.
+        motivo = QStringLiteral("La AFIP autorizó la Carta de Porte Electrónica ") + numero +
+                 QStringLiteral(" pero no se pudo guardar su respuesta:\r\n") + e.message();
+    } catch (const Error &e) {
+        // The service's own fault: it refused the request.
+        descartar(kEnvioRechazado, e.message());
+        throw;
+    }
+
+    // Outcome unknown: ask the agency for that number, never send the request again.
+    QString estado;
+    try {
+        actualizar(cpeID);
+    } catch (const Cancelado &) {
+        throw Error(motivo + QStringLiteral("\r\nNo se sabe si la AFIP autorizó la Carta de Porte Electrónica ") +
+                    numero + QStringLiteral(": quedó pendiente. No la emita de nuevo.\r\n") + comoResolver(numero));
+    } catch (const RechazoCPE &e) {
+        if (e.tiene(QStringLiteral("800")))
+            throw Error(motivo + QStringLiteral("\r\nLa AFIP no tiene la Carta de Porte Electrónica ") + numero +
+                        QStringLiteral(": no fue autorizada. Puede emitirla nuevamente."));
+        throw Error(motivo + QStringLiteral("\r\nNo se sabe si la AFIP autorizó la Carta de Porte Electrónica ") +
+                    numero + QStringLiteral(" (la consulta fue rechazada: ") + e.message() +
+                    QStringLiteral(").\r\nQuedó pendiente. No la emita de nuevo.\r\n") + comoResolver(numero));
+    } catch (const Error &e) {
+        throw Error(motivo + QStringLiteral("\r\nNo se sabe si la AFIP autorizó la Carta de Porte Electrónica ") +
+                    numero + QStringLiteral(" y no se pudo consultar (") + e.message() +
+                    QStringLiteral(").\r\nQuedó pendiente. No la emita de nuevo.\r\n") + comoResolver(numero));
+    }
+    return cpeID;
+}
+
+qint64 GestorCPE::insertarCPE(const DetalleAutomotorRespuesta &r, const AutorizarAutomotorSolicitud *s,
+                              const ReferenciasCPE *refs, const QByteArray &pedido)
+{
+    Db &db = ctx_.td->db();
+    // What was asked for (or, for a CPE the program did not have, what the agency holds).
+    const ReferenciasCPE ref = refs ? *refs : ReferenciasCPE{};
+    QList<QPair<const char *, QVariant>> v;
+    const auto poner = [&](const char *c, const QVariant &x) { v.append({c, x}); };
+    poner("CPETitularID", titularID_);
+    poner("CPETipo", kTipoAutomotor);
+    poner("CPECPID", id(ref.cpID));
+    poner("CPEGranoID", id(ref.granoID));
+    poner("CPECosecha", ref.cosecha);
+    poner("CPEProcedenciaID", id(ref.procedenciaID));
+    poner("CPELugarDestinoID", id(ref.lugarDestinoID));
+    poner("CPEIntermediarioID", id(ref.intermediarioID));
+    poner("CPERemitenteID", id(ref.remitenteID));
+    poner("CPEMercadoID", id(ref.mercadoID));
+    poner("CPECorredorID", id(ref.corredorID));
+    poner("CPECorredorVendedorID", id(ref.corredorVendedorID));
+    poner("CPERepresentanteID", id(ref.representanteID));
+    poner("CPEDestinatarioID", id(ref.destinatarioID));
+    poner("CPEDestinoID", id(ref.destinoID));
+    poner("CPETransportistaID", id(ref.transportistaID));
+    poner("CPEChoferID", id(ref.choferID));
+    poner("CPEIntermediarioFleteID", id(ref.intermediarioFleteID));
+    if (s) {
+        poner("CPESucursal", s->cabecera.sucursal);
+        poner("CPENroOrden", s->cabecera.nroOrden);
+        if (s->origen.operador) {
+            poner("CPEProcedenciaPlanta", s->origen.operador->planta);
+            poner("CPEProcedenciaProvincia", s->origen.operador->codProvincia);
+            poner("CPEProcedenciaLocalidad", s->origen.operador->codLocalidad);
+        } else if (s->origen.productor) {
+            poner("CPEProcedenciaProvincia", s->origen.productor->codProvincia);
+            poner("CPEProcedenciaLocalidad", s->origen.productor->codLocalidad);
+        }
+        poner("CPERetiroProductor", s->correspondeRetiroProductor);
+        if (s->retiroProductor)
+            poner("CPEProductorCUIT", cuitTexto(s->retiroProductor->cuitRemitenteComercialProductor));
+        if (s->intervinientes) {
+            poner("CPERemitenteSecundario2CUIT", cuitTexto(s->intervinientes->cuitRemitenteComercialVentaSecundaria2));
+            poner("CPERecibidorCUIT", cuitTexto(s->intervinientes->cuitRepresentanteRecibidor));
+        }
+        poner("CPELugarDestinoPlanta", s->destino.planta ? QVariant(*s->destino.planta) : QVariant());
+        poner("CPEPagadorFleteCUIT", cuitTexto(s->transporte.cuitPagadorFlete));
+        poner("CPEBruto", s->datosCarga.pesoBruto);
+        poner("CPETara", s->datosCarga.pesoTara);
+        poner("CPECamion", s->transporte.dominio.value(0));
+        poner("CPEAcoplado", s->transporte.dominio.value(1));
+        poner("CPEKm", s->transporte.kmRecorrer);
+        poner("CPETurno", s->transporte.codigoTurno.value_or(QString()));
+        poner("CPEFumigada", s->transporte.mercaderiaFumigada);
+        poner("CPEFechaPartida", fechaBD(s->transporte.fechaHoraPartida));
+        poner("CPEObservaciones", s->observaciones.value_or(QString()));
+    } else {
+        poner("CPESucursal", r.cabecera ? r.cabecera->sucursal : 0);
+        poner("CPENroOrden", r.cabecera ? r.cabecera->nroOrden : 0);
+        poner("CPEProcedenciaPlanta", r.origen.planta > 0 ? QVariant(r.origen.planta) : QVariant());
+        poner("CPEProcedenciaProvincia", r.origen.codProvincia);
+        poner("CPEProcedenciaLocalidad", r.origen.codLocalidad);
+        poner("CPERetiroProductor", r.correspondeRetiroProductor);
+        poner("CPEProductorCUIT", cuitTexto(r.retiroProductor.cuitRemitenteComercialProductor));
+        poner("CPERemitenteSecundario2CUIT", cuitTexto(r.intervinientes.cuitRemitenteComercialVentaSecundaria2));
+        poner("CPERecibidorCUIT", cuitTexto(r.intervinientes.cuitRepresentanteRecibidor));
+        poner("CPELugarDestinoPlanta", r.destino.planta > 0 ? QVariant(r.destino.planta) : QVariant());
+        poner("CPEPagadorFleteCUIT", cuitTexto(r.transporte.cuitPagadorFlete));
+        poner("CPEBruto", r.datosCarga.pesoBruto);
+        poner("CPETara", r.datosCarga.pesoTara);
+        poner("CPECamion", r.transporte.dominio.value(0));
+        poner("CPEAcoplado", r.transporte.dominio.value(1));
+        poner("CPEKm", r.transporte.kmRecorrer);
+        poner("CPETurno", r.transporte.codigoTurno);
+        poner("CPEFumigada", r.transporte.mercaderiaFumigada);
+        poner("CPEFechaPartida", fechaBD(r.transporte.fechaHoraPartida));
+        poner("CPEObservaciones", r.cabecera ? r.cabecera->observaciones : QString());
+    }
+    poner("CPEPedido", QString::fromUtf8(pedido));
+    QStringList cols, marcas;
+    Params ps;
+    for (const auto &[c, x] : v) {
+        cols << QLatin1String(c);
+        marcas << QStringLiteral("?");
+        ps << x;
+    }
+    db.exec(QStringLiteral("INSERT INTO CPE (%1) VALUES (%2)").arg(cols.join(u','), marcas.join(u',')), ps);
+    return db.lastInsertId();
 }
 
 qint64 GestorCPE::guardarDetalle(qint64 cpeID, const DetalleAutomotorRespuesta &r, const QString &operacion,
@@ -232,94 +420,10 @@ qint64 GestorCPE::guardarDetalle(qint64 cpeID, const DetalleAutomotorRespuesta &
     Db &db = ctx_.td->db();
     Transaction t(db);
     QString anterior;
-    if (cpeID < 0) {
-        // What was asked for (or, for a CPE the program did not have, what the agency holds).
-        const ReferenciasCPE ref = refs ? *refs : ReferenciasCPE{};
-        QList<QPair<const char *, QVariant>> v;
-        const auto poner = [&](const char *c, const QVariant &x) { v.append({c, x}); };
-        poner("CPETitularID", titularID_);
-        poner("CPETipo", kTipoAutomotor);
-        poner("CPECPID", id(ref.cpID));
-        poner("CPEGranoID", id(ref.granoID));
-        poner("CPECosecha", ref.cosecha);
-        poner("CPEProcedenciaID", id(ref.procedenciaID));
-        poner("CPELugarDestinoID", id(ref.lugarDestinoID));
-        poner("CPEIntermediarioID", id(ref.intermediarioID));
-        poner("CPERemitenteID", id(ref.remitenteID));
-        poner("CPEMercadoID", id(ref.mercadoID));
-        poner("CPECorredorID", id(ref.corredorID));
-        poner("CPECorredorVendedorID", id(ref.corredorVendedorID));
-        poner("CPERepresentanteID", id(ref.representanteID));
-        poner("CPEDestinatarioID", id(ref.destinatarioID));
-        poner("CPEDestinoID", id(ref.destinoID));
-        poner("CPETransportistaID", id(ref.transportistaID));
-        poner("CPEChoferID", id(ref.choferID));
-        poner("CPEIntermediarioFleteID", id(ref.intermediarioFleteID));
-        if (s) {
-            poner("CPESucursal", s->cabecera.sucursal);
-            poner("CPENroOrden", s->cabecera.nroOrden);
-            if (s->origen.operador) {
-                poner("CPEProcedenciaPlanta", s->origen.operador->planta);
-                poner("CPEProcedenciaProvincia", s->origen.operador->codProvincia);
-                poner("CPEProcedenciaLocalidad", s->origen.operador->codLocalidad);
-            } else if (s->origen.productor) {
-                poner("CPEProcedenciaProvincia", s->origen.productor->codProvincia);
-                poner("CPEProcedenciaLocalidad", s->origen.productor->codLocalidad);
-            }
-            poner("CPERetiroProductor", s->correspondeRetiroProductor);
-            if (s->retiroProductor)
-                poner("CPEProductorCUIT", cuitTexto(s->retiroProductor->cuitRemitenteComercialProductor));
-            if (s->intervinientes) {
-                poner("CPERemitenteSecundario2CUIT",
-                      cuitTexto(s->intervinientes->cuitRemitenteComercialVentaSecundaria2));
-                poner("CPERecibidorCUIT", cuitTexto(s->intervinientes->cuitRepresentanteRecibidor));
-            }
-            poner("CPELugarDestinoPlanta", s->destino.planta ? QVariant(*s->destino.planta) : QVariant());
-            poner("CPEPagadorFleteCUIT", cuitTexto(s->transporte.cuitPagadorFlete));
-            poner("CPEBruto", s->datosCarga.pesoBruto);
-            poner("CPETara", s->datosCarga.pesoTara);
-            poner("CPECamion", s->transporte.dominio.value(0));
-            poner("CPEAcoplado", s->transporte.dominio.value(1));
-            poner("CPEKm", s->transporte.kmRecorrer);
-            poner("CPETurno", s->transporte.codigoTurno.value_or(QString()));
-            poner("CPEFumigada", s->transporte.mercaderiaFumigada);
-            poner("CPEFechaPartida", fechaBD(s->transporte.fechaHoraPartida));
-            poner("CPEObservaciones", s->observaciones.value_or(QString()));
-        } else {
-            poner("CPESucursal", r.cabecera ? r.cabecera->sucursal : 0);
-            poner("CPENroOrden", r.cabecera ? r.cabecera->nroOrden : 0);
-            poner("CPEProcedenciaPlanta", r.origen.planta > 0 ? QVariant(r.origen.planta) : QVariant());
-            poner("CPEProcedenciaProvincia", r.origen.codProvincia);
-            poner("CPEProcedenciaLocalidad", r.origen.codLocalidad);
-            poner("CPERetiroProductor", r.correspondeRetiroProductor);
-            poner("CPEProductorCUIT", cuitTexto(r.retiroProductor.cuitRemitenteComercialProductor));
-            poner("CPERemitenteSecundario2CUIT", cuitTexto(r.intervinientes.cuitRemitenteComercialVentaSecundaria2));
-            poner("CPERecibidorCUIT", cuitTexto(r.intervinientes.cuitRepresentanteRecibidor));
-            poner("CPELugarDestinoPlanta", r.destino.planta > 0 ? QVariant(r.destino.planta) : QVariant());
-            poner("CPEPagadorFleteCUIT", cuitTexto(r.transporte.cuitPagadorFlete));
-            poner("CPEBruto", r.datosCarga.pesoBruto);
-            poner("CPETara", r.datosCarga.pesoTara);
-            poner("CPECamion", r.transporte.dominio.value(0));
-            poner("CPEAcoplado", r.transporte.dominio.value(1));
-            poner("CPEKm", r.transporte.kmRecorrer);
-            poner("CPETurno", r.transporte.codigoTurno);
-            poner("CPEFumigada", r.transporte.mercaderiaFumigada);
-            poner("CPEFechaPartida", fechaBD(r.transporte.fechaHoraPartida));
-            poner("CPEObservaciones", r.cabecera ? r.cabecera->observaciones : QString());
-        }
-        poner("CPEPedido", QString::fromUtf8(pedido));
-        QStringList cols, marcas;
-        Params ps;
-        for (const auto &[c, x] : v) {
-            cols << QLatin1String(c);
-            marcas << QStringLiteral("?");
-            ps << x;
-        }
-        db.exec(QStringLiteral("INSERT INTO CPE (%1) VALUES (%2)").arg(cols.join(u','), marcas.join(u',')), ps);
-        cpeID = db.lastInsertId();
-    } else {
+    if (cpeID < 0)
+        cpeID = insertarCPE(r, s, refs, pedido);
+    else
         anterior = db.scalar(QStringLiteral("SELECT CPEEstado FROM CPE WHERE CPEID=?"), {cpeID}).toString();
-    }
     if (r.cabecera) {
         const CabeceraRespuesta &c = *r.cabecera;
         db.exec(QStringLiteral("UPDATE CPE SET CPECTG=?, CPEEstado=?, CPEFechaEmision=?, CPEFechaInicioEstado=?, "
@@ -335,11 +439,46 @@ qint64 GestorCPE::guardarDetalle(qint64 cpeID, const DetalleAutomotorRespuesta &
             evento(cpeID, operacion, anterior, c.estado, c.observaciones);
         if (s && refs)
             recordarPlantas(*s, *refs);
+        // What the agency holds now settles every write of this CPE whose outcome was unknown.
+        cerrarPendientes(c.sucursal, c.nroOrden, cpeID,
+                         QStringLiteral("Estado según la AFIP: ") + nombreEstado(c.estado) +
+                             (c.nroCTG > 0 ? QStringLiteral(", CTG ") + QString::number(c.nroCTG) : QString()),
+                         false);
     } else if (anterior.isEmpty()) {
         evento(cpeID, operacion, QString(), QString(), QStringLiteral("Sin respuesta de la AFIP"));
     }
     t.commit();
     return cpeID;
+}
+
+void GestorCPE::cerrarPendientes(int sucursal, qint64 nroOrden, qint64 cpeID, const QString &texto, bool noOtorgada)
+{
+    Db &db = ctx_.td->db();
+    for (const EnvioAgencia &p : pendientes()) {
+        if (p.sucursal != sucursal || p.nroOrden != nroOrden)
+            continue;
+        const bool autorizacion = p.operacion == QLatin1String(kAutorizar);
+        const QString estado = noOtorgada ? kEnvioNoOtorgado : autorizacion ? kEnvioHecho : kEnvioConsultado;
+        envios::cerrar(db, p.id, estado, texto, cpeID);
+    }
+}
+
+void GestorCPE::comprobarCabecera(const std::optional<CabeceraRespuesta> &c, int sucursal, qint64 nroOrden,
+                                  qint64 ctg) const
+{
+    if (!c)
+        return;
+    const bool otroNumero =
+        (c->sucursal != 0 || c->nroOrden != 0) && (c->sucursal != sucursal || c->nroOrden != nroOrden);
+    const bool otroCtg = ctg > 0 && c->nroCTG > 0 && c->nroCTG != ctg;
+    if (otroNumero || otroCtg)
+        throw SinRespuesta(
+            QStringLiteral("La respuesta de la AFIP es para la Carta de Porte Electrónica ") +
+            numeroCPE(c->sucursal, c->nroOrden) +
+            (c->nroCTG > 0 ? QStringLiteral(" (CTG ") + QString::number(c->nroCTG) + QLatin1Char(')') : QString()) +
+            QStringLiteral(" y no para la ") + numeroCPE(sucursal, nroOrden) +
+            (ctg > 0 ? QStringLiteral(" (CTG ") + QString::number(ctg) + QLatin1Char(')') : QString()) +
+            QStringLiteral(" pedida: no se guardó nada de ella."));
 }
 
 void GestorCPE::recordarPlantas(const AutorizarAutomotorSolicitud &s, const ReferenciasCPE &refs)
@@ -384,16 +523,22 @@ void GestorCPE::actualizar(qint64 cpeID)
     ConsultarAutomotorSolicitud q;
     q.cuitSolicitante = cuit_.toLongLong();
     q.cartaPorte = cp;
-    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) { return c.consultarCPEAutomotor(q); });
+    const FilaCPE f = fila(cpeID);
+    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) {
+        DetalleAutomotorRespuesta x = c.consultarCPEAutomotor(q);
+        comprobarCabecera(x.cabecera, cp.sucursal, cp.nroOrden, f.ctg.toLongLong());
+        return x;
+    });
     if (!r.errores.isEmpty() || !r.cabecera) {
         RechazoCPE e(r.errores);
-        const QString estado = fila(cpeID).estado;
-        if (e.tiene(QStringLiteral("800")) && estado.isEmpty()) {
-            // A request that never got an answer, and the agency does not have it.
+        if (e.tiene(QStringLiteral("800")) && f.estado.isEmpty()) {
+            // A request whose outcome was unknown, and the agency's own word that it does not have it.
             Transaction t(ctx_.td->db());
             ctx_.td->db().exec(QStringLiteral("UPDATE CPE SET CPEEstado='NA' WHERE CPEID=?"), {cpeID});
             evento(cpeID, QStringLiteral("consultarCPEAutomotor"), QString(), QStringLiteral("NA"),
                    textoErrores(r.errores));
+            cerrarPendientes(cp.sucursal, cp.nroOrden, cpeID,
+                             QStringLiteral("La AFIP no la tiene: ") + textoErrores(r.errores), true);
             t.commit();
         }
         throw e;
@@ -411,7 +556,11 @@ qint64 GestorCPE::consultar(int sucursal, qint64 nroOrden)
     ConsultarAutomotorSolicitud q;
     q.cuitSolicitante = cuit_.toLongLong();
     q.cartaPorte = CartaPorte{kTipoAutomotor, sucursal, nroOrden};
-    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) { return c.consultarCPEAutomotor(q); });
+    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) {
+        DetalleAutomotorRespuesta x = c.consultarCPEAutomotor(q);
+        comprobarCabecera(x.cabecera, sucursal, nroOrden, 0);
+        return x;
+    });
     if (!r.errores.isEmpty() || !r.cabecera)
         throw RechazoCPE(r.errores);
     return guardarDetalle(-1, r, QStringLiteral("consultarCPEAutomotor"), nullptr, nullptr, {});
@@ -422,7 +571,12 @@ qint64 GestorCPE::consultarCTG(qint64 ctg)
     ConsultarAutomotorSolicitud q;
     q.cuitSolicitante = cuit_.toLongLong();
     q.nroCTG = ctg;
-    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) { return c.consultarCPEAutomotor(q); });
+    const DetalleAutomotorRespuesta r = conTicket([&](CpePortType &c) {
+        DetalleAutomotorRespuesta x = c.consultarCPEAutomotor(q);
+        if (x.cabecera)
+            comprobarCabecera(x.cabecera, x.cabecera->sucursal, x.cabecera->nroOrden, ctg);
+        return x;
+    });
     if (!r.errores.isEmpty() || !r.cabecera)
         throw RechazoCPE(r.errores);
     return guardarDetalle(buscar(r.cabecera->sucursal, r.cabecera->nroOrden), r,
@@ -434,42 +588,87 @@ void GestorCPE::cambioEstado(qint64 cpeID, const char *operacion,
                              const std::function<void(Db &)> &ademas, const QString &texto)
 {
     const CartaPorte cp = cartaPorte(cpeID);
-    CartaPorteRespuesta r;
-    try {
-        r = conTicket([&](CpePortType &c) { return llamada(c, cp); });
-    } catch (const SinRespuesta &sin) {
-        // Never sent twice: what the agency holds now tells whether it was done.
-        QString estado;
-        try {
-            actualizar(cpeID);
-            estado = QStringLiteral("\r\nSegún la AFIP la Carta de Porte Electrónica está ahora ") +
-                     nombreEstado(fila(cpeID).estado) + QLatin1Char('.');
-        } catch (const Cancelado &) {
-            throw;
-        } catch (const Error &) {
-            estado = QStringLiteral("\r\nNo se pudo consultar su estado: actualícela desde la lista antes de "
-                                    "repetir la operación.");
-        }
-        throw Error(sin.message() + estado);
-    }
-    if (!r.errores.isEmpty() || !r.cabecera)
-        throw RechazoCPE(r.errores);
+    const FilaCPE f = fila(cpeID);
+    const QString numero = f.numero();
+    comprobarSinPendientes(cp.sucursal, cp.nroOrden);
+    prepararTicket(false);
     Db &db = ctx_.td->db();
-    Transaction t(db);
-    const QString anterior = db.scalar(QStringLiteral("SELECT CPEEstado FROM CPE WHERE CPEID=?"), {cpeID}).toString();
-    const CabeceraRespuesta &c = *r.cabecera;
-    db.exec(QStringLiteral("UPDATE CPE SET CPEEstado=?, CPEFechaInicioEstado=coalesce(?, CPEFechaInicioEstado), "
-                           "CPEFechaVencimiento=?, CPERespuesta=? WHERE CPEID=?"),
-            {c.estado, fechaBD(c.fechaInicioEstado), fechaBD(c.fechaVencimiento), sinPdf(cliente_->ultimaRespuesta),
-             cpeID});
-    if (c.nroCTG > 0)
-        db.exec(QStringLiteral("UPDATE CPE SET CPECTG=? WHERE CPEID=?"), {QString::number(c.nroCTG), cpeID});
-    if (!r.pdf.isEmpty())
-        db.exec(QStringLiteral("UPDATE CPE SET CPEPDF=? WHERE CPEID=?"), {r.pdf, cpeID});
-    if (ademas)
-        ademas(db);
-    evento(cpeID, QLatin1String(operacion), anterior, c.estado, texto.isEmpty() ? c.observaciones : texto);
-    t.commit();
+    EnvioAgencia e;
+    e.agencia = kAgenciaCPE;
+    e.operacion = QLatin1String(operacion);
+    e.titularID = titularID_;
+    e.sucursal = cp.sucursal;
+    e.nroOrden = cp.nroOrden;
+    e.referencia = numero;
+    e.cpeID = cpeID;
+    e.resumen = QLatin1String(operacion) + QStringLiteral(" de la Carta de Porte Electrónica ") + numero +
+                (texto.isEmpty() ? QString() : QStringLiteral(": ") + texto);
+    const qint64 envio = envios::registrar(db, e);
+
+    CartaPorteRespuesta r;
+    QString motivo;
+    try {
+        r = conTicket([&](CpePortType &c) {
+            CartaPorteRespuesta x = llamada(c, cp);
+            comprobarCabecera(x.cabecera, cp.sucursal, cp.nroOrden, f.ctg.toLongLong());
+            return x;
+        });
+        if (!r.errores.isEmpty()) {
+            envios::cerrarAparte(db, envio, kEnvioRechazado, textoErrores(r.errores));
+            throw RechazoCPE(r.errores);
+        }
+        if (!r.cabecera)
+            throw SinRespuesta(QStringLiteral("La respuesta de la AFIP no trae la Carta de Porte Electrónica."));
+        Transaction t(db);
+        const QString anterior =
+            db.scalar(QStringLiteral("SELECT CPEEstado FROM CPE WHERE CPEID=?"), {cpeID}).toString();
+        const CabeceraRespuesta &c = *r.cabecera;
+        db.exec(QStringLiteral("UPDATE CPE SET CPEEstado=?, CPEFechaInicioEstado=coalesce(?, CPEFechaInicioEstado), "
+                               "CPEFechaVencimiento=?, CPERespuesta=? WHERE CPEID=?"),
+                {c.estado, fechaBD(c.fechaInicioEstado), fechaBD(c.fechaVencimiento), sinPdf(cliente_->ultimaRespuesta),
+                 cpeID});
+        if (c.nroCTG > 0)
+            db.exec(QStringLiteral("UPDATE CPE SET CPECTG=? WHERE CPEID=?"), {QString::number(c.nroCTG), cpeID});
+        if (!r.pdf.isEmpty())
+            db.exec(QStringLiteral("UPDATE CPE SET CPEPDF=? WHERE CPEID=?"), {r.pdf, cpeID});
+        if (ademas)
+            ademas(db);
+        evento(cpeID, QLatin1String(operacion), anterior, c.estado, texto.isEmpty() ? c.observaciones : texto);
+        envios::cerrar(db, envio, kEnvioHecho, QStringLiteral("Estado según la AFIP: ") + nombreEstado(c.estado),
+                       cpeID);
+        t.commit();
+        return;
+    } catch (const NoEnviado &x) {
+        envios::cerrarAparte(db, envio, kEnvioNoEnviado, x.message());
+        throw Error(x.message() + QStringLiteral("\r\nEl pedido no llegó a la AFIP: puede repetir la operación."));
+    } catch (const SinRespuesta &x) {
+        motivo = x.message();
+    } catch (const RechazoCPE &) {
+        throw;
+    } catch (const Cancelado &) {
+        envios::cerrarAparte(db, envio, kEnvioNoEnviado, QStringLiteral("Sin ticket de acceso"));
+        throw;
+    } catch (const DbError &x) {
+        motivo = QStringLiteral("La AFIP respondió pero no se pudo guardar su respuesta:\r\n") + x.message();
+    } catch (const Error &x) {
+        // The service's own fault: it refused the request.
+        envios::cerrarAparte(db, envio, kEnvioRechazado, x.message());
+        throw;
+    }
+
+    // Outcome unknown: what the agency holds now tells whether it was done; never sent twice.
+    QString estado;
+    try {
+        actualizar(cpeID);
+        estado = QStringLiteral("\r\nSegún la AFIP la Carta de Porte Electrónica ") + numero +
+                 QStringLiteral(" está ahora ") + nombreEstado(fila(cpeID).estado) + QLatin1Char('.');
+    } catch (const Error &x) {
+        estado = QStringLiteral("\r\nNo se sabe si la AFIP registró la operación y no se pudo consultar el estado de "
+                                "la Carta de Porte Electrónica ") +
+                 numero + (x.message().isEmpty() ? QString() : QStringLiteral(" (") + x.message() + QLatin1Char(')')) +
+                 QStringLiteral(".\r\nQuedó pendiente: no la repita. ") + comoResolver(numero);
+    }
+    throw Error(motivo + estado);
 }
 
 void GestorCPE::anular(qint64 cpeID)
@@ -668,6 +867,44 @@ void GestorCPE::editar(qint64 cpeID, const EditarAutomotorSolicitud &s, const Re
                         {*e.destino.planta, refs.lugarDestinoID});
         },
         QStringLiteral("Datos modificados"));
+}
+
+QString GestorCPE::resolver(int sucursal, qint64 nroOrden)
+{
+    const QString numero = numeroCPE(sucursal, nroOrden);
+    const auto pendiente = [&] {
+        for (const EnvioAgencia &p : pendientes())
+            if (p.sucursal == sucursal && p.nroOrden == nroOrden)
+                return true;
+        return false;
+    };
+    if (!pendiente())
+        throw Error(QStringLiteral("La Carta de Porte Electrónica ") + numero +
+                    QStringLiteral(" no tiene operaciones pendientes con la AFIP."));
+    qint64 id = buscar(sucursal, nroOrden);
+    try {
+        if (id >= 0)
+            actualizar(id);
+        else
+            id = consultar(sucursal, nroOrden);
+    } catch (const RechazoCPE &e) {
+        if (!e.tiene(QStringLiteral("800")))
+            throw;
+        if (id < 0) {
+            Transaction t(ctx_.td->db());
+            cerrarPendientes(sucursal, nroOrden, -1, QStringLiteral("La AFIP no la tiene: ") + textoErrores(e.errores),
+                             true);
+            t.commit();
+        }
+        if (pendiente())
+            throw;
+        return QStringLiteral("La AFIP no tiene la Carta de Porte Electrónica ") + numero +
+               QStringLiteral(": no fue autorizada.");
+    }
+    const FilaCPE f = fila(id);
+    return QStringLiteral("La Carta de Porte Electrónica ") + numero + QStringLiteral(" está en la AFIP: ") +
+           nombreEstado(f.estado) + (f.ctg.isEmpty() ? QString() : QStringLiteral(", CTG ") + f.ctg) +
+           QStringLiteral(". Quedó guardada.");
 }
 
 qint64 GestorCPE::buscar(int sucursal, qint64 nroOrden)

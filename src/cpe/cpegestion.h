@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "cpe/cpeservicio.h"
 #include "store/db.h"
+#include "store/enviosagencia.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,10 @@
 
 namespace tolvex::cpe
 {
+
+// The agency's name in the record of writes (EnviosAgencia) and the authorisation's operation.
+extern const QString kAgenciaCPE;
+extern const char *const kAutorizar;
 
 // The agency refused the request (its `errores`, as written).
 class RechazoCPE : public Error
@@ -114,12 +119,24 @@ class GestorCPE
 
     // Last order number the agency holds for the branch (0 when none).
     qint64 ultimoNroOrden(int sucursal);
-    // Authorises the request and stores it with the answer; the stored CPEID. The plant numbers
-    // the agency accepted are kept in the chosen places, in the same transaction. A refusal stores
-    // nothing. When the answer does not come, the agency is asked for that number before anything
-    // else: found, it is stored; not found, nothing is stored and RechazoCPE-free Error says so;
-    // unknown, the request is stored without state ("Sin respuesta") for a later refresh.
+    // Authorises the request and stores it with the answer; the stored CPEID. Before it leaves, the
+    // request (a CPE row without state) and its pending record are committed. The plant numbers the
+    // agency accepted are kept in the chosen places. A refusal, or a request that never reached the
+    // agency, keeps nothing but the record. When the outcome is unknown (no answer, an unreadable
+    // one, one for another CPE, a store that failed after the yes) the agency is asked for that
+    // number, never sent it again: found, it is stored; its "not found" (800) marks it "No
+    // autorizada"; any other failure leaves it pending, and Error says how to resolve it.
+    // Refused while an authorisation of the same branch is pending.
     qint64 autorizar(const AutorizarAutomotorSolicitud &s, const ReferenciasCPE &refs);
+
+    // The holder's writes whose outcome is unknown, oldest first.
+    QList<EnvioAgencia> pendientes();
+    // Throws Error (naming the pending CPE) while an authorisation of that branch is pending.
+    void comprobarSinPendientes(int sucursal);
+    // Asks the agency for a CPE with pending writes and stores what it holds (or, on its "not
+    // found", marks the request "No autorizada"); the outcome in words. Throws when nothing is
+    // pending for it or the look-up fails (the records stay pending).
+    QString resolver(int sucursal, qint64 nroOrden);
 
     // Queries the agency for a stored CPE and keeps what it holds (state, dates, PDF).
     void actualizar(qint64 cpeID);
@@ -153,6 +170,15 @@ class GestorCPE
 
   private:
     void prepararTicket(bool renovar);
+    // Throws while a write of that CPE is pending: nothing more is sent for it until resolved.
+    void comprobarSinPendientes(int sucursal, qint64 nroOrden);
+    QString comoResolver(const QString &numero) const;
+    // The answer must name the CPE asked for (and its CTG when known); SinRespuesta otherwise.
+    void comprobarCabecera(const std::optional<CabeceraRespuesta> &c, int sucursal, qint64 nroOrden, qint64 ctg) const;
+    // Settles the pending records of a CPE number (in the caller's transaction).
+    void cerrarPendientes(int sucursal, qint64 nroOrden, qint64 cpeID, const QString &texto, bool noOtorgada);
+    qint64 insertarCPE(const DetalleAutomotorRespuesta &r, const AutorizarAutomotorSolicitud *s,
+                       const ReferenciasCPE *refs, const QByteArray &pedido);
     CartaPorte cartaPorte(qint64 cpeID);
     qint64 guardarDetalle(qint64 cpeID, const DetalleAutomotorRespuesta &r, const QString &operacion,
                           const AutorizarAutomotorSolicitud *s, const ReferenciasCPE *refs, const QByteArray &pedido);

@@ -98,7 +98,14 @@ template <class Resp, class Sol> Resp CpePortType::llamar(const char *operacion,
     try {
         const SoapRespuesta r = llamarSoap(config_, url_, (kNamespaceCPE + op).toUtf8(), sobre, timeoutMs);
         ultimaRespuesta = r.crudo;
-        return leerRespuesta<Resp>(r.cuerpo);
+        try {
+            return leerRespuesta<Resp>(r.cuerpo);
+        } catch (const SinRespuesta &) {
+            throw;
+        } catch (const Error &e) {
+            // An answer that does not fit the operation says nothing about what the agency did.
+            throw SinRespuesta(e.message());
+        }
     } catch (const SoapFault &f) {
         fallaCPE(f);
     }

@@ -2,7 +2,8 @@
 // Client of the agency's electronic waybill service (WSCPE, portType CpePortType): SOAP 1.1 over
 // HTTPS, one synchronous call per operation. The agency's refusals come back in each answer's
 // `errores`; a schema fault, an expired ticket, a connection failure and an unreadable answer are
-// thrown (TicketVencidoCPE for the expired ticket, SinRespuesta when the answer never came).
+// thrown (TicketVencidoCPE for the expired ticket, NoEnviado when the request never reached the
+// agency, SinRespuesta when what it did is unknown: no answer, or one that cannot be read).
 #include "base/config.h"
 #include "base/error.h"
 #include "cpe/cpetipos.h"

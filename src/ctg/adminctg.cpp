@@ -298,6 +298,10 @@ void enSegundoPlano(QObject *contexto, std::function<void()> trabajo,
             trabajo();
         } catch (const SoapFault &e) {
             falla = FallaCTG{e.message(), false};
+        } catch (const NoEnviado &e) {
+            falla = FallaCTG{e.message(), true, true, false};
+        } catch (const SinRespuesta &e) {
+            falla = FallaCTG{e.message(), true, false, true};
         } catch (const Error &e) {
             falla = FallaCTG{e.message(), true};
         } catch (const std::exception &e) {

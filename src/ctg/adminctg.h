@@ -67,6 +67,8 @@ int consultasSimultaneas(const Config &config);
 struct FallaCTG {
     QString mensaje;
     bool transporte = false; // connection, TLS or HTTP failure (not a SOAP fault)
+    bool noLlego = false;    // the request never reached the service
+    bool incierto = false;   // it may have reached it and no readable answer came
 };
 
 // Runs trabajo on the CTG worker threads and then listo on the thread of contexto (nothing runs

@@ -1,11 +1,13 @@
 #include "ctg/ctgcli.h"
 
+#include "afip/soap.h"
 #include "afip/wsaa.h"
 #include "base/appcontext.h"
 #include "base/error.h"
 #include "base/scriptedprompts.h"
 #include "ctg/adminctg.h"
 #include "ctg/ctgservicio.h"
+#include "ctg/escrituractg.h"
 #include "store/td.h"
 #include "tables/exportarexcel.h"
 #include "tables/verificacuit.h"
@@ -182,30 +184,57 @@ int ejecutar(AppContext &ctx, const Opciones &o, const ctg::authType &auth)
                                                       "con los datos ingresados?")))
             return 1;
         ctg::operacionCTGReturnType res;
-        if (anular) {
-            ctg::anularCTGRequestType r;
-            r.auth = auth;
-            r.datosAnularCTG.cartaPorte = numeroSinPuntos(o.cp);
-            r.datosAnularCTG.ctg = numeroSinPuntos(numero);
-            res = cliente.anularCTG(r);
-        } else {
-            ctg::cambiarDestinoDestinatarioCTGRechazadoRequestType r;
-            r.auth = auth;
-            auto &d = r.datosCambiarDestinoDestinatarioCTGRechazado;
-            d.cartaPorte = numeroSinPuntos(o.cp);
-            d.ctg = numeroSinPuntos(numero);
-            d.codigoLocalidadDestino = o.localidad.toInt();
-            d.cuitDestino = digitosCUIT(o.cuitDestino).toLongLong();
-            d.cuitDestinatario = digitosCUIT(o.cuitDestinatario).toLongLong();
-            d.kmARecorrer = o.km.isEmpty() ? 0 : o.km.toUInt();
-            res = cliente.cambiarDestinoDestinatarioCTGRechazado(r);
+        const qint64 nCtg = numeroSinPuntos(numero), nCp = numeroSinPuntos(o.cp);
+        ctg::EscrituraCTG registro(ctx.td->db(),
+                                   anular ? QStringLiteral("anularCTG")
+                                          : QStringLiteral("cambiarDestinoDestinatarioCTGRechazado"),
+                                   QStringLiteral("CTG ") + numero,
+                                   (anular ? QStringLiteral("Anulación del CTG ")
+                                           : QStringLiteral("Cambio de destino y destinatario del CTG ")) +
+                                       numero + QStringLiteral(", carta de porte ") + o.cp);
+        try {
+            if (anular) {
+                ctg::anularCTGRequestType r;
+                r.auth = auth;
+                r.datosAnularCTG.cartaPorte = nCp;
+                r.datosAnularCTG.ctg = nCtg;
+                res = cliente.anularCTG(r);
+            } else {
+                ctg::cambiarDestinoDestinatarioCTGRechazadoRequestType r;
+                r.auth = auth;
+                auto &d = r.datosCambiarDestinoDestinatarioCTGRechazado;
+                d.cartaPorte = numeroSinPuntos(o.cp);
+                d.ctg = numeroSinPuntos(numero);
+                d.codigoLocalidadDestino = o.localidad.toInt();
+                d.cuitDestino = digitosCUIT(o.cuitDestino).toLongLong();
+                d.cuitDestinatario = digitosCUIT(o.cuitDestinatario).toLongLong();
+                d.kmARecorrer = o.km.isEmpty() ? 0 : o.km.toUInt();
+                res = cliente.cambiarDestinoDestinatarioCTGRechazado(r);
+            }
+            ctg::comprobarOperacion(res, nCtg, nCp);
+        } catch (const Error &e) {
+            QString texto = registro.fallo(e);
+            if (dynamic_cast<const SinRespuesta *>(&e)) {
+                // Never sent again: the service tells what it holds now.
+                try {
+                    const QString estado = ctg::estadoSegunAfip(ctx.config, auth, nCtg);
+                    registro.consultada(estado, false);
+                    texto += QStringLiteral("\r\n") + estado;
+                } catch (const Error &c) {
+                    texto += QStringLiteral("\r\nNo se pudo consultar el CTG: ") + c.message();
+                }
+            }
+            prompts.error(texto);
+            return 1;
         }
         if (!res.datosResponse) {
+            registro.rechazada(res.arrayErrores.join(QStringLiteral("\r\n")));
             errores({errorOperacionCTG(anular ? QStringLiteral("de la anulación")
                                               : QStringLiteral("del cambio de Destino y Destinatario"),
                                        res)});
             return 1;
         }
+        registro.hecha(QStringLiteral("Código de operación %1").arg(res.datosResponse->codigoOperacion));
         imprimir(mensajeOperacionCTG(anular ? QStringLiteral("Resultado de la anulación de CTG:")
                                             : QStringLiteral("Resultado del cambio de Destino y Destintatario a CTG "
                                                              "rechazado:"),

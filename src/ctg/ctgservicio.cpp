@@ -43,7 +43,14 @@ Resp CTGServicePortType::llamar(const char *operacion, const Req *req, const cha
     ultimaRespuesta.clear();
     const SoapRespuesta r = llamarSoap(config_, url_, (kNamespaceCTG + op).toUtf8(), sobre, timeoutMs);
     ultimaRespuesta = r.crudo;
-    return leerRespuesta<Resp>(r.cuerpo, QLatin1String(elemento));
+    try {
+        return leerRespuesta<Resp>(r.cuerpo, QLatin1String(elemento));
+    } catch (const SinRespuesta &) {
+        throw;
+    } catch (const Error &e) {
+        // An answer that does not fit the operation says nothing about what the service did.
+        throw SinRespuesta(e.message());
+    }
 }
 
 dummyReturnType CTGServicePortType::dummy() { return llamar<dummyReturnType, authType>("dummy", nullptr); }

@@ -83,6 +83,8 @@ const char *const kUso[] = {
     "tolvex cpe anular|arribo|descargado --titular CUIT SSSSS-NNNNNNNN [--si]",
     "tolvex cpe confirmar --titular CUIT SSSSS-NNNNNNNN --bruto KG --tara KG [--si]",
     "tolvex cpe listar --titular CUIT [--estado AC]",
+    "tolvex cpe pendientes --titular CUIT",
+    "tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN",
     "tolvex ctg consultar --titular CUIT --desde dd/mm/aaaa [--detalle] [--xlsx ARCHIVO]",
     "tolvex ctg rechazados --titular CUIT [--detalle] [--xlsx ARCHIVO]",
     "tolvex ctg patente --titular CUIT PATENTE [--detalle] [--xlsx ARCHIVO]",

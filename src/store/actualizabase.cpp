@@ -1,6 +1,7 @@
 #include "store/actualizabase.h"
 
 #include "store/actualizacpe.h"
+#include "store/actualizaenvios.h"
 #include "store/db.h"
 #include "store/jetddl.h"
 
@@ -551,6 +552,7 @@ void ActualizaBase(Db &db, const QString &localidadesPath)
 {
     Upgrade(db, localidadesPath).run();
     ActualizaBaseCPE(db);
+    ActualizaBaseEnvios(db);
 }
 
 } // namespace tolvex

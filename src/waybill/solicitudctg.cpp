@@ -1,16 +1,20 @@
 #include "waybill/solicitudctg.h"
 
+#include "afip/soap.h"
 #include "afip/tra.h"
 #include "afip/wsaa.h"
 #include "base/prompts.h"
 #include "ctg/ctgservicio.h"
 #include "ctg/ctgxml.h"
+#include "ctg/escrituractg.h"
 #include "store/td.h"
 #include "tables/verificacuit.h"
 #include "waybill/editorcp.h"
 #include "waybill/grabarcp.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace tolvex
 {
@@ -154,13 +158,52 @@ ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, cons
                 traza(textoXml(cliente.ultimaRespuesta));
             }
         };
+        const QString numero = QString(d.cartaPorte).remove(QRegularExpression(QStringLiteral("\\D")));
+        // Recorded before it leaves; an unknown outcome is looked up by waybill, never re-sent.
+        ctg::EscrituraCTG registro(ctx.td->db(), QStringLiteral("solicitarCTGInicial"),
+                                   QStringLiteral("Carta de porte ") + numero,
+                                   QStringLiteral("Pedido de CTG de la carta de porte ") + numero);
         try {
             r = cliente.solicitarCTGInicial(pedido);
-        } catch (...) {
+        } catch (const Error &e) {
             trazarSoap();
-            throw;
+            QString texto = registro.fallo(e);
+            if (!dynamic_cast<const SinRespuesta *>(&e))
+                throw Error(texto);
+            ctg::consultarCTGRequestType q;
+            q.auth = pedido.auth;
+            q.consultarCTGDatos.cartaPorte = numero.toLongLong();
+            q.consultarCTGDatos.fechaEmisionDesde =
+                QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+            try {
+                const ctg::consultarCTGReturnType c = cliente.consultarCTG(q);
+                for (const ctg::datosConsultarCTGType &x : c.arrayDatosConsultarCTG) {
+                    if (x.cartaPorte.toLongLong() != numero.toLongLong() || x.ctg.toLongLong() <= 0)
+                        continue;
+                    // Granted: taken as the answer, with what the look-up tells.
+                    registro.consultada(QStringLiteral("CTG ") + x.ctg + QStringLiteral(", estado ") + x.estado, false);
+                    ctg::datosSolicitarCTGType g;
+                    g.ctg = x.ctg.toLongLong();
+                    g.fechaEmision = x.fechaSolicitud;
+                    r.datosSolicitarCTGResponse.datosSolicitarCTG = g;
+                    return r;
+                }
+                if (!c.arrayErrores.isEmpty())
+                    throw Error(ctg::conSaltos(c.arrayErrores.join(QStringLiteral("\r\n"))));
+                registro.consultada(QStringLiteral("La AFIP no tiene CTG para la carta de porte"), true);
+                texto = e.message() + QStringLiteral("\r\nLa AFIP no tiene un CTG para la carta de porte ") + numero +
+                        QStringLiteral(": no fue otorgado. Puede pedirlo nuevamente.");
+            } catch (const Error &c) {
+                texto += QStringLiteral("\r\nNo se pudo consultar la carta de porte en la AFIP (") + c.message() +
+                         QStringLiteral("): no pida otro CTG hasta saber si este fue otorgado.");
+            }
+            throw Error(texto);
         }
         trazarSoap();
+        if (r.datosSolicitarCTGResponse.datosSolicitarCTG)
+            registro.hecha(QStringLiteral("CTG %1").arg(r.datosSolicitarCTGResponse.datosSolicitarCTG->ctg));
+        else
+            registro.rechazada(mensajeRechazoCTG(r));
     }
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {
         const QString m = mensajeRechazoCTG(r);

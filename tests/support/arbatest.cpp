@@ -61,6 +61,17 @@ QByteArray paginaHTML()
            "</body></html>\n";
 }
 
+void ArbaFixture::responder(const QByteArray &cuerpo, int status)
+{
+    server.setHandler([cuerpo, status](const TlsTestServer::Request &r) {
+        QByteArray b = cuerpo;
+        for (const ParteForm &p : partesForm(r))
+            if (p.nombre == QLatin1String("file") && !p.archivo.isEmpty())
+                b.replace("TB_30712345671_000000_20210315_123456.txt", p.archivo.toUtf8());
+        return TlsTestServer::Response{status, "text/xml", b};
+    });
+}
+
 QList<ParteForm> partesForm(const TlsTestServer::Request &r)
 {
     QList<ParteForm> partes;

@@ -44,8 +44,9 @@ struct ArbaFixture {
     ~ArbaFixture();
     // Another waybill on a new blank, with the columns given over the defaults.
     qint64 otraCP(const QString &numero, const QVariantMap &cols = {});
-    // The server's answer to every upload.
-    void responder(const QByteArray &cuerpo, int status = 200) { server.answer(status, cuerpo, "text/xml"); }
+    // The server's answer to every upload. ARBA names the file it processed: the recorded file
+    // name in it stands for the one uploaded.
+    void responder(const QByteArray &cuerpo, int status = 200);
     // Every text the program wrote to LOG and TEMP, joined.
     QString textoEscrito() const;
 };

@@ -214,6 +214,10 @@ void TlsTestServer::onReadyRead(QTcpSocket *s)
         held_.append(s);
         return;
     }
+    if (resp.status < 0) {
+        s->abort();
+        return;
+    }
     reply(s, resp);
 }
 
@@ -229,7 +233,7 @@ void TlsTestServer::reply(QTcpSocket *s, const Response &resp)
     out += "Content-Type: " + resp.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += resp.body;
+    out += resp.cortarEn >= 0 ? resp.body.left(resp.cortarEn) : resp.body;
     s->write(out);
     s->disconnectFromHost();
 }

@@ -54,9 +54,10 @@ class TlsTestServer : public QObject
         QByteArray body;
     };
     struct Response {
-        int status = 200; // 0: never answer (the connection stays open)
+        int status = 200; // 0: never answer (the connection stays open); -1: reset the connection
         QByteArray contentType = "application/json";
         QByteArray body;
+        int cortarEn = -1; // >= 0: announce the whole body, send that many bytes of it and close
     };
     using Handler = std::function<Response(const Request &)>;
 

@@ -338,6 +338,30 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
              "</tarifaReferencia><mercaderiaFumigada>true</mercaderiaFumigada></transporte>";
         return d + el("pdf", pdf.toBase64()) + kFin;
     };
+    // A write that was done, answered the way the knob says.
+    const auto responder = [&](const QByteArray &cuerpoBueno, const Cpe &c) -> TlsTestServer::Response {
+        const QString falla = fallaEscritura;
+        fallaEscritura.clear();
+        const QByteArray bueno = respuestaCPE(op, cuerpoBueno);
+        if (falla == QLatin1String("504"))
+            return {504, "text/html", "<html><body><h1>504 Gateway Time-out</h1></body></html>"};
+        if (falla == QLatin1String("cortada"))
+            return {200, xml, bueno, int(bueno.size() / 2)};
+        if (falla == QLatin1String("reset"))
+            return {-1, xml, {}};
+        if (falla == QLatin1String("otra")) {
+            Cpe otra = c;
+            otra.nroOrden = c.nroOrden + 5;
+            otra.ctg = c.ctg + 5;
+            return {200, xml, respuestaCPE(op, cabecera(otra) + kFin)};
+        }
+        if (falla == QLatin1String("tipo")) {
+            QByteArray x = bueno;
+            x.replace("<nroOrden>" + QByteArray::number(c.nroOrden) + "</nroOrden>", "<nroOrden>cuarenta</nroOrden>");
+            return {200, xml, x};
+        }
+        return {200, xml, bueno};
+    };
     const auto clave = [&](const XmlNodo *cp) {
         return qMakePair(texto(cp, u"sucursal").toInt(), texto(cp, u"nroOrden").toLongLong());
     };
@@ -388,6 +412,11 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
             errorCodigo.clear();
             return {200, xml, respuestaCPE(op, e)};
         }
+        if (fallaEscritura == QLatin1String("perdida")) {
+            // Lost before the agency acted on it.
+            fallaEscritura.clear();
+            return {504, "text/html", "<html><body><h1>504 Gateway Time-out</h1></body></html>"};
+        }
         const XmlNodo *cab = sol->hijo(u"cabecera");
         Cpe c;
         c.sucursal = texto(cab, u"sucursal").toInt();
@@ -416,9 +445,11 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
             callarAutorizar = false;
             return {0, xml, {}};
         }
-        return {200, xml, respuestaCPE(op, detalle(c))};
+        return responder(detalle(c), c);
     }
     if (elemento == QLatin1String("ConsultarCPEAutomotorReq")) {
+        if (rechazarConsultas)
+            return {504, "text/html", "<html><body><h1>504 Gateway Time-out</h1></body></html>"};
         const XmlNodo *cp = sol->hijo(u"cartaPorte");
         const Cpe *c = nullptr;
         if (cp) {
@@ -488,7 +519,7 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
         }
         // The recorded cancellation carried no PDF.
         const QByteArray conPdf = it->estado == QLatin1String("AN") ? QByteArray() : el("pdf", pdf.toBase64());
-        return {200, xml, respuestaCPE(op, cabecera(*it) + conPdf + kFin)};
+        return responder(cabecera(*it) + conPdf + kFin, *it);
     }
     return {500, xml, fault(QStringLiteral("Error en la validacion del esquema XML"))};
 }

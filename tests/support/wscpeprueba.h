@@ -44,6 +44,12 @@ class WscpePrueba
     bool vencerToken = false;              // next call answered "Token Vencido" (once)
     bool callarAutorizar = false;          // next autorizar stored but never answered (once)
     bool callarTodo = false;               // no answer to anything
+    // The next write (autorizar or a state change) is done, then answered badly (once): "504" a
+    // gateway's HTML page, "cortada" a 200 cut mid-body, "reset" the connection dropped, "otra"
+    // an answer naming another CPE, "tipo" an answer whose number is not a number; "perdida": the
+    // authorisation is lost before the agency acts on it (a 504 page, nothing granted).
+    QString fallaEscritura;
+    bool rechazarConsultas = false; // ConsultarCPEAutomotor answered with a 504 page
 
     // What was asked, by operation (the request body's element, e.g. "AutorizarCPEAutomotorReq").
     QStringList operaciones;

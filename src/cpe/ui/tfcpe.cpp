@@ -401,6 +401,7 @@ void TFCPE::butEmitirClick()
 
     try {
         GestorCPE g(ctx_, titular());
+        g.comprobarSinPendientes(s.cabecera.sucursal);
         {
             BusyCursor espera(*ctx_.prompts);
             s.cabecera.nroOrden = g.ultimoNroOrden(s.cabecera.sucursal) + 1;

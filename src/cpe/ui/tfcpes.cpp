@@ -72,6 +72,12 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     cmbTitular->setMinimumWidth(320);
     arriba->addWidget(cmbTitular);
     arriba->addStretch(1);
+    // Writes whose outcome the agency has not told yet: resolved by asking it, never by sending again.
+    lblPendientes = new QLabel(this);
+    lblPendientes->setObjectName(QStringLiteral("lblPendientes"));
+    arriba->addWidget(lblPendientes);
+    butResolver = boton(this, "butResolver", QStringLiteral("Resolver pendientes"));
+    arriba->addWidget(butResolver);
     v->addLayout(arriba);
 
     dbgCPE = new DbGrid(this);
@@ -136,6 +142,7 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     });
 
     connectAction(butActualizar, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butActualizarClick);
+    connectAction(butResolver, &QPushButton::clicked, this, ctx_.prompts, &TFCPEs::butResolverClick);
     connectAction(butAnular, &QPushButton::clicked, this, ctx_.prompts, [this] {
         operar(QStringLiteral("¿Confirma la anulación de la Carta de Porte Electrónica %1?"),
                [this](qint64 id) { GestorCPE(ctx_, titular()).anular(id); });
@@ -209,7 +216,47 @@ qint64 TFCPEs::actual() const
 void TFCPEs::refrescar()
 {
     dbgCPE->requery(titular() >= 0 ? consultaCPEs(ctx_.td->db(), titular()) : Rows{});
+    QStringList numeros;
+    if (titular() >= 0)
+        for (const EnvioAgencia &e : envios::pendientes(ctx_.td->db(), kAgenciaCPE, titular()))
+            if (!numeros.contains(e.referencia))
+                numeros << e.referencia;
+    lblPendientes->setText(numeros.isEmpty()
+                               ? QString()
+                               : QStringLiteral("Pendientes con la AFIP: ") + numeros.join(QStringLiteral(", ")));
+    butResolver->setEnabled(!numeros.isEmpty());
     botones();
+}
+
+void TFCPEs::butResolverClick()
+{
+    if (titular() < 0)
+        return;
+    QStringList resultados;
+    try {
+        BusyCursor espera(*ctx_.prompts);
+        GestorCPE g(ctx_, titular());
+        QList<QPair<int, qint64>> numeros;
+        for (const EnvioAgencia &e : g.pendientes())
+            if (!numeros.contains(qMakePair(e.sucursal, e.nroOrden)))
+                numeros << qMakePair(e.sucursal, e.nroOrden);
+        for (const auto &[sucursal, nro] : numeros) {
+            try {
+                resultados << g.resolver(sucursal, nro);
+            } catch (const Cancelado &) {
+                throw;
+            } catch (const Error &e) {
+                resultados << QStringLiteral("No se pudo resolver la Carta de Porte Electrónica ") +
+                                  numeroCPE(sucursal, nro) + QStringLiteral(": sigue pendiente.\r\n") + e.message();
+            }
+        }
+    } catch (const Cancelado &) {
+    } catch (const Error &e) {
+        resultados << e.message();
+    }
+    if (!resultados.isEmpty())
+        ctx_.prompts->info(resultados.join(QStringLiteral("\r\n\r\n")));
+    refrescar();
 }
 
 void TFCPEs::botones()

@@ -2,11 +2,13 @@
 // "Cartas de Porte Electrónicas": the holder's CPEs with number, CTG, state, dates and parties;
 // each one refreshed from the agency, cancelled, its arrival, unloading, definitive confirmation
 // and contingencies informed, detoured, returned to origin, sent to a new destination, rejected or
-// edited (each after its question); its PDF opened; the grid's column layout and spreadsheet
+// edited (each after its question); writes whose outcome the agency has not told listed and
+// resolved by asking it; its PDF opened; the grid's column layout and spreadsheet
 // export as in the other lists.
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace tolvex
@@ -33,6 +35,8 @@ class TFCPEs : public QDialog
     // Runs one agency operation on the current CPE after its question, then refreshes.
     void operar(const QString &pregunta, const std::function<void(qint64 cpeID)> &op);
     void butActualizarClick();
+    // Asks the agency for every CPE with a pending write and tells what it holds.
+    void butResolverClick();
     void butConfirmarClick();
     void butContingenciaClick();
     void butCerrarContingenciaClick();
@@ -45,6 +49,8 @@ class TFCPEs : public QDialog
     AppContext &ctx_;
     bool mostrado_ = false;
     QComboBox *cmbTitular;
+    QLabel *lblPendientes;
+    QPushButton *butResolver;
     DbGrid *dbgCPE;
     QPushButton *butActualizar, *butAnular, *butArribo, *butDescargado, *butConfirmar, *butContingencia,
         *butCerrarContingencia, *butPDF, *butExportar, *butCerrar, *butDesvio, *butRegreso, *butNuevoDestino,

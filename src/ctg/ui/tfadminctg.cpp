@@ -6,6 +6,7 @@
 #include "base/ui/aspecto.h"
 #include "base/ui/errorreport.h"
 #include "ctg/ctgservicio.h"
+#include "ctg/escrituractg.h"
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/dbgrid.h"
@@ -344,6 +345,23 @@ void TFAdminCTG::falla(const FallaCTG &f, bool avisoTransporte)
     ctx_.prompts->error(f.mensaje);
 }
 
+void TFAdminCTG::fallaEscritura(const FallaCTG &f, ctg::EscrituraCTG &registro, qint64 ctg)
+{
+    QString texto = registro.fallo(f.mensaje, f.noLlego, f.incierto);
+    if (f.incierto) {
+        // Never sent again: the service tells what it holds now.
+        try {
+            BusyCursor espera(*ctx_.prompts);
+            const QString estado = ctg::estadoSegunAfip(ctx_.config, auth_, ctg);
+            registro.consultada(estado, false);
+            texto += QStringLiteral("\r\n") + estado;
+        } catch (const Error &e) {
+            texto += QStringLiteral("\r\nNo se pudo consultar el CTG: ") + e.message();
+        }
+    }
+    ctx_.prompts->error(texto);
+}
+
 void TFAdminCTG::listar(const QString &estado, std::function<Rows(const Config &, const ctg::authType &)> llamada,
                         bool detalle, ModoDetalle modo, bool avisoTransporte)
 {
@@ -492,24 +510,35 @@ void TFAdminCTG::butAnularClick()
     r.auth = auth_;
     r.datosAnularCTG.cartaPorte = numeroSinPuntos(edtCP_->text());
     r.datosAnularCTG.ctg = numeroSinPuntos(edtCTGAnular_->text());
+    const auto registro = std::make_shared<ctg::EscrituraCTG>(
+        ctx_.td->db(), QStringLiteral("anularCTG"), QStringLiteral("CTG ") + edtCTGAnular_->text().trimmed(),
+        QStringLiteral("Anulación del CTG ") + edtCTGAnular_->text().trimmed() + QStringLiteral(", carta de porte ") +
+            edtCP_->text().trimmed());
     comenzar(QStringLiteral("Anulando CTG..."));
     const int op = operacion_;
     auto res = std::make_shared<ctg::operacionCTGReturnType>();
     const Config cfg = ctx_.config;
     enSegundoPlano(
-        this, [cfg, r, res] { *res = ctg::CTGServicePortType(cfg).anularCTG(r); },
-        [this, op, res](const std::optional<FallaCTG> &f) {
+        this,
+        [cfg, r, res] {
+            *res = ctg::CTGServicePortType(cfg).anularCTG(r);
+            ctg::comprobarOperacion(*res, r.datosAnularCTG.ctg, r.datosAnularCTG.cartaPorte);
+        },
+        [this, op, res, registro, ctg = r.datosAnularCTG.ctg](const std::optional<FallaCTG> &f) {
             if (op != operacion_)
                 return;
             terminar(false);
             if (f)
-                falla(*f, false);
-            else if (res->datosResponse)
+                fallaEscritura(*f, *registro, ctg);
+            else if (res->datosResponse) {
+                registro->hecha(QStringLiteral("Código de operación %1").arg(res->datosResponse->codigoOperacion));
                 ctx_.prompts->info(
                     mensajeOperacionCTG(QStringLiteral("Resultado de la anulación de CTG:"), *res->datosResponse),
                     QStringLiteral("Información"));
-            else
+            } else {
+                registro->rechazada(res->arrayErrores.join(QStringLiteral("\r\n")));
                 ctx_.prompts->error(errorOperacionCTG(QStringLiteral("de la anulación"), *res));
+            }
         });
 }
 
@@ -548,24 +577,37 @@ void TFAdminCTG::butCambiarClick()
     d.cuitDestino = cmbCUITDestino_->key().toString().remove(QLatin1Char('-')).toLongLong();
     d.cuitDestinatario = cmbCUITDestinatario_->key().toString().remove(QLatin1Char('-')).toLongLong();
     d.kmARecorrer = edtKMCambiar_->text().toUInt();
+    const auto registro = std::make_shared<ctg::EscrituraCTG>(
+        ctx_.td->db(), QStringLiteral("cambiarDestinoDestinatarioCTGRechazado"),
+        QStringLiteral("CTG ") + edtCTGCambiar_->text().trimmed(),
+        QStringLiteral("Cambio de destino y destinatario del CTG ") + edtCTGCambiar_->text().trimmed() +
+            QStringLiteral(", carta de porte ") + edtCPCambiar_->text().trimmed());
     const int op = operacion_;
     auto res = std::make_shared<ctg::operacionCTGReturnType>();
     const Config cfg = ctx_.config;
     enSegundoPlano(
-        this, [cfg, r, res] { *res = ctg::CTGServicePortType(cfg).cambiarDestinoDestinatarioCTGRechazado(r); },
-        [this, op, res](const std::optional<FallaCTG> &f) {
+        this,
+        [cfg, r, res] {
+            *res = ctg::CTGServicePortType(cfg).cambiarDestinoDestinatarioCTGRechazado(r);
+            ctg::comprobarOperacion(*res, r.datosCambiarDestinoDestinatarioCTGRechazado.ctg,
+                                    r.datosCambiarDestinoDestinatarioCTGRechazado.cartaPorte);
+        },
+        [this, op, res, registro, ctg = d.ctg](const std::optional<FallaCTG> &f) {
             if (op != operacion_)
                 return;
             terminar(false);
             if (f)
-                falla(*f, false);
-            else if (res->datosResponse)
+                fallaEscritura(*f, *registro, ctg);
+            else if (res->datosResponse) {
+                registro->hecha(QStringLiteral("Código de operación %1").arg(res->datosResponse->codigoOperacion));
                 ctx_.prompts->info(mensajeOperacionCTG(QStringLiteral("Resultado del cambio de Destino y "
                                                                       "Destintatario a CTG rechazado:"),
                                                        *res->datosResponse),
                                    QStringLiteral("Información"));
-            else
+            } else {
+                registro->rechazada(res->arrayErrores.join(QStringLiteral("\r\n")));
                 ctx_.prompts->error(errorOperacionCTG(QStringLiteral("del cambio de Destino y Destinatario"), *res));
+            }
         });
 }
 

@@ -6,6 +6,7 @@
 // a list's details are asked for several at a time and can be stopped (Escape or "Detener").
 #include "base/appcontext.h"
 #include "ctg/adminctg.h"
+#include "ctg/escrituractg.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -60,6 +61,8 @@ class TFAdminCTG : public QDialog
     void listar(const QString &estado, std::function<Rows(const Config &, const ctg::authType &)> llamada, bool detalle,
                 ModoDetalle modo, bool avisoTransporte);
     void falla(const FallaCTG &f, bool avisoTransporte);
+    // A write's failure: settles or keeps its record; an unknown outcome is looked up, never re-sent.
+    void fallaEscritura(const FallaCTG &f, ctg::EscrituraCTG &registro, qint64 ctg);
 
     AppContext &ctx_;
     bool mostrado_ = false;
