@@ -1,5 +1,6 @@
 #include "waybill/solicitudctg.h"
 
+#include "afip/soap.h"
 #include "afip/tra.h"
 #include "afip/wsaa.h"
 #include "base/prompts.h"
@@ -132,35 +133,65 @@ QString firmaEnmascarada(const QString &sign)
     return sign.left(6) + QStringLiteral("... (") + QString::number(sign.size()) + QStringLiteral(" caracteres)");
 }
 
-ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo,
-                                     const std::function<void(const QString &)> &traza)
+ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo,
+                                     const std::function<void(const QString &)> &traza, const QString &titularCUIT,
+                                     const QString &firma)
 {
     ctg::solicitarCTGReturnType r;
-    {
-        BusyCursor busy(*ctx.prompts);
-        ctg::solicitarCTGInicialRequestType pedido;
-        pedido.auth = ctg::autenticacion(ticket.token, ticket.sign, ticket.cuitRepresentado);
-        pedido.datosSolicitarCTGInicial = armarSolicitudCTG(d);
-        ctg::CTGServicePortType cliente(ctx.config);
-        // The exchange goes to the trace as sent (sign masked by the client) and as received,
-        // also when the call fails.
-        auto trazarSoap = [&] {
-            if (!traza)
-                return;
-            traza(QStringLiteral("XML enviado:"));
-            traza(QString::fromUtf8(cliente.ultimoPedido));
-            if (!cliente.ultimaRespuesta.isEmpty()) {
-                traza(QStringLiteral("XML recibido:"));
-                traza(textoXml(cliente.ultimaRespuesta));
+    for (bool renovable = !titularCUIT.isEmpty();; renovable = false) {
+        std::optional<SoapFault> ticketRechazadoPor;
+        {
+            BusyCursor busy(*ctx.prompts);
+            ctg::solicitarCTGInicialRequestType pedido;
+            pedido.auth = ctg::autenticacion(ticket.token, ticket.sign, ticket.cuitRepresentado);
+            pedido.datosSolicitarCTGInicial = armarSolicitudCTG(d);
+            ctg::CTGServicePortType cliente(ctx.config);
+            // The exchange goes to the trace as sent (sign masked by the client) and as received,
+            // also when the call fails.
+            auto trazarSoap = [&] {
+                if (!traza)
+                    return;
+                traza(QStringLiteral("XML enviado:"));
+                traza(QString::fromUtf8(cliente.ultimoPedido));
+                if (!cliente.ultimaRespuesta.isEmpty()) {
+                    traza(QStringLiteral("XML recibido:"));
+                    traza(textoXml(cliente.ultimaRespuesta));
+                }
+            };
+            try {
+                r = cliente.solicitarCTGInicial(pedido);
+            } catch (const SoapFault &f) {
+                trazarSoap();
+                if (!renovable || !ticketRechazado(f.message()))
+                    throw;
+                ticketRechazadoPor = f;
+            } catch (...) {
+                trazarSoap();
+                throw;
             }
-        };
-        try {
-            r = cliente.solicitarCTGInicial(pedido);
-        } catch (...) {
-            trazarSoap();
-            throw;
+            if (!ticketRechazadoPor) {
+                trazarSoap();
+                if (renovable && !r.datosSolicitarCTGResponse.datosSolicitarCTG)
+                    for (const QString &e : r.arrayErrores)
+                        if (ticketRechazado(e))
+                            ticketRechazadoPor = SoapFault(QString(), e);
+            }
         }
-        trazarSoap();
+        if (!ticketRechazadoPor)
+            break;
+        // The agency no longer knows the ticket (it restarted or revoked it): one new one.
+        DescartarTicket(ctx, titularCUIT);
+        Ticket nuevo;
+        {
+            BusyCursor busy(*ctx.prompts);
+            nuevo = AdquirirTicket(ctx, titularCUIT, firma);
+        }
+        if (!nuevo.isValid()) {
+            if (r.arrayErrores.isEmpty())
+                throw *ticketRechazadoPor;
+            break; // the refusal is shown below
+        }
+        ticket = nuevo;
     }
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {
         const QString m = mensajeRechazoCTG(r);
@@ -331,6 +362,8 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 10-11. Hours to departure and the STOP turn.
     d.horas = pasos.horasSalida ? pasos.horasSalida() : 24;
+    if (d.horas < 0) // the hours dialog was closed with Escape: the request stops
+        return ResultadoCTG::Detenido;
     d.turno = pasos.turnoSTOP ? pasos.turnoSTOP() : QString();
     if (!anterior)
         d.turno = d.turno.trimmed();
@@ -399,7 +432,7 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 15. The request.
     QString rechazo;
-    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo, traza);
+    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo, traza, cuitTitular, firma);
 
     // 17. A refusal has been shown by PedirCTG.
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {

@@ -60,6 +60,12 @@ class TFAdminCTG : public QDialog
     void listar(const QString &estado, std::function<Rows(const Config &, const ctg::authType &)> llamada, bool detalle,
                 ModoDetalle modo, bool avisoTransporte);
     void falla(const FallaCTG &f, bool avisoTransporte);
+    // Asks the agency for the CTG's state and shows it in the rows of the grid that hold it.
+    void refrescarEstado(qint64 ctg);
+    // Runs trabajo off the window's thread with the holder's ticket, then listo. When the agency
+    // refused the ticket, it is dropped, one new ticket is asked for and trabajo runs once more.
+    void conTicket(std::function<void(const ctg::authType &)> trabajo,
+                   std::function<void(const std::optional<FallaCTG> &)> listo, bool reintento = false);
 
     AppContext &ctx_;
     bool mostrado_ = false;
