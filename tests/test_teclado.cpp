@@ -170,10 +170,11 @@ QList<QWidget *> cajas(QWidget *v)
 {
     QList<QWidget *> out;
     for (QWidget *c : v->findChildren<QWidget *>()) {
-        const bool caja = qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c) ||
-                          qobject_cast<QAbstractSpinBox *>(c);
+        const bool caja =
+            qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c);
         // A line edit inside a list or a date box is that box.
-        if (!caja || qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
+        if (!caja || qobject_cast<QComboBox *>(c->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
             continue;
         if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus)
             out << c;
