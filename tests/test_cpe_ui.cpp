@@ -240,6 +240,10 @@ class TestCPEUI : public QObject
             QVERIFY(clicEnLista(hijo<QComboBox>(w, "cmbDestinatario"), QStringLiteral("Exporta SA")));
             QVERIFY(clicEnLista(hijo<QComboBox>(w, "cmbTransportista"), QStringLiteral("Fletes SRL")));
             QVERIFY(clicEnLista(hijo<QComboBox>(w, "cmbChofer"), QStringLiteral("Juan Perez")));
+            // The plates show in upper case as they are typed.
+            hijo<QLineEdit>(w, "edtAcoplado")->clear();
+            QTest::keyClicks(hijo<QLineEdit>(w, "edtAcoplado"), QStringLiteral("ac456ef"));
+            QCOMPARE(hijo<QLineEdit>(w, "edtAcoplado")->text(), QStringLiteral("AC456EF"));
             QVERIFY(clicEnLista(hijo<QComboBox>(w, "cmbGrano"), QStringLiteral("Soja")));
             QVERIFY(clicEnLista(hijo<QComboBox>(w, "cmbLugarDestino"), QStringLiteral("Terminal Sur")));
             QCOMPARE(hijo<QSpinBox>(w, "edtPlantaDestino")->value(), 1938);
@@ -282,6 +286,10 @@ class TestCPEUI : public QObject
         QCOMPARE(textos.value(0),
                  QStringLiteral("¿Confirma la emisión de la Carta de Porte Electrónica 00001-00000053?"));
         QCOMPARE(ctg, QStringLiteral("10100006840"));
+        // It ends saying which CPE was authorised, with its CTG.
+        QCOMPARE(textos.value(1), QStringLiteral("La AFIP autorizó la Carta de Porte Electrónica 00001-00000053 con "
+                                                 "el CTG 10100006840."));
+        QCOMPARE(textos.size(), 2);
         QCOMPARE(estado, QStringLiteral("Activa"));
         QVERIFY(!emitirActivo);
         QVERIFY2(env->prompts.opened.size() == 1, qPrintable(textos.join(u'|')));
@@ -610,6 +618,7 @@ class TestCPEUI : public QObject
         QCOMPARE(g->rowCount(), 1);
         QCOMPARE(g->displayText(0, QStringLiteral("Numero")), QStringLiteral("00001-00000001"));
         QCOMPARE(g->displayText(0, QStringLiteral("EstadoNombre")), QStringLiteral("Activa"));
+        QCOMPARE(g->displayText(0, QStringLiteral("Bruto")), QStringLiteral("30.000")); // the grids' thousands point
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
         QVERIFY(hijo<QPushButton>(&w, "butAnular")->isEnabled());
         QVERIFY(!hijo<QPushButton>(&w, "butConfirmar")->isEnabled());
@@ -628,12 +637,25 @@ class TestCPEUI : public QObject
         // Definitive confirmation with the unloading weights typed in its form.
         env->prompts.clear();
         env->prompts.answer(true);
-        alAbrir(QStringLiteral("TFDescargaCPE"), [](QWidget *d) {
+        QStringList antesDePreguntar;
+        bool sigueAbierto = false;
+        alAbrir(QStringLiteral("TFDescargaCPE"), [&](QWidget *d) {
+            // The weights are checked before the question, and the form stays open to mend them.
+            escribir(hijo<QSpinBox>(d, "edtBrutoDescarga"), QStringLiteral("11990"));
+            escribir(hijo<QSpinBox>(d, "edtTaraDescarga"), QStringLiteral("29950"));
+            clic(d, "butAceptar");
+            antesDePreguntar = env->prompts.texts();
+            sigueAbierto = d->isVisible();
             escribir(hijo<QSpinBox>(d, "edtBrutoDescarga"), QStringLiteral("29950"));
             escribir(hijo<QSpinBox>(d, "edtTaraDescarga"), QStringLiteral("11990"));
             clic(d, "butAceptar");
         });
         clic(&w, "butConfirmar");
+        QCOMPARE(antesDePreguntar,
+                 QStringList{QStringLiteral("Los kilos de descarga no son válidos: el bruto y la tara van de 1 a "
+                                            "88.000 kg y la tara debe ser menor que el bruto.")});
+        QVERIFY(sigueAbierto);
+        env->prompts.shown.removeFirst();
         QCOMPARE(env->prompts.texts().value(0),
                  QStringLiteral("¿Confirma definitivamente la Carta de Porte Electrónica 00001-00000001 con 29950 kg "
                                 "brutos y 11990 kg de tara en la descarga?"));

@@ -2,6 +2,7 @@
 // service: each list with its rows and status texts, details asked for several at a time and kept
 // in list order, stopping, the one-CTG detail, cancellation, change of destination, the PDF
 // certificate written byte for byte, the double-click copy and the transport-failure message.
+#include "support/agenciaprueba.h"
 #include "support/entrada.h"
 #include "support/firmaprueba.h"
 #include "support/testenv.h"
@@ -46,11 +47,12 @@ QString elemento(const QByteArray &xml, const QString &nombre)
 }
 
 // A detail answer for one CTG; the rate only when given.
-QByteArray detalle(const QString &ctg, const QString &tarifa = {})
+QByteArray detalle(const QString &ctg, const QString &tarifa = {}, const QByteArray &estado = "Otorgado")
 {
     QByteArray d = "<consultarDetalleCTGDatos><ctg>" + ctg.toUtf8() +
                    "</ctg><solicitante>Agro Sur SA</solicitante><cartaPorte>5" + ctg.toUtf8() +
-                   "</cartaPorte><estado>Otorgado</estado><fechaEmision>01/03/2021</fechaEmision>"
+                   "</cartaPorte><estado>" + estado +
+                   "</estado><fechaEmision>01/03/2021</fechaEmision>"
                    "<fechaVigenciaDesde>01/03/2021</fechaVigenciaDesde><fechaVigenciaHasta>03/03/2021"
                    "</fechaVigenciaHasta><especie>SOJA</especie><cuitDestino>30712345671</cuitDestino>"
                    "<cuitDestinatario>30500001234</cuitDestinatario><establecimiento>77</establecimiento>"
@@ -92,6 +94,13 @@ class TestCtgAdmin : public QObject
     QMap<QString, QByteArray> respuestas; // operation -> answer
     bool retenerDetalles = false;
     int status = 200;
+    SntpPrueba sntp;
+    // The agency's tickets: empty accepts any token; otherwise only this one, and a request with
+    // another is refused (in arrayErrores, or as a SOAP fault).
+    QByteArray tokenAceptado;
+    bool rechazoComoFalla = false;
+    int ticketsEmitidos = 0;
+    QByteArray estadoDetalle = "Otorgado";
     std::unique_ptr<TestEnv> env;
 
     std::unique_ptr<TFAdminCTG> abrir(const QString &firmaTitular = {})
@@ -127,26 +136,53 @@ class TestCtgAdmin : public QObject
         return l;
     }
 
+    // The local agency: WSAA's loginCms and the CTG service.
+    void agencia()
+    {
+        server.setHandler([this](const TlsTestServer::Request &r) {
+            if (r.path.endsWith(QLatin1String("/LoginCms"))) {
+                tokenAceptado = "NUEVO-" + QByteArray::number(++ticketsEmitidos);
+                const QDateTime ahora = QDateTime::currentDateTime();
+                return TlsTestServer::Response{200, "text/xml",
+                                               respuestaLoginCms(QString::fromLatin1(tokenAceptado),
+                                                                 QStringLiteral("S1GN-NUEVO"), ahora.addSecs(-60),
+                                                                 ahora.addSecs(12 * 3600))};
+            }
+            QByteArray accion = r.headers.value("soapaction");
+            accion = accion.mid(1, accion.size() - 2).mid(kNs.size());
+            const QString op = QString::fromLatin1(accion);
+            if (!tokenAceptado.isEmpty() && elemento(r.body, QStringLiteral("token")).toLatin1() != tokenAceptado) {
+                if (rechazoComoFalla)
+                    return TlsTestServer::Response{
+                        500, "text/xml",
+                        faultSoap(QStringLiteral("soap:Server"), QStringLiteral("Token o Sign invalidos"))};
+                return TlsTestServer::Response{
+                    200, "text/xml",
+                    respuesta(accion, "<arrayErrores><error>Token o Sign invalidos</error></arrayErrores>")};
+            }
+            if (op == QLatin1String("consultarDetalleCTG")) {
+                if (retenerDetalles)
+                    return TlsTestServer::Response{0, {}, {}};
+                return TlsTestServer::Response{
+                    200, "text/xml",
+                    detalle(elemento(r.body, QStringLiteral("ctg")), QStringLiteral("9.5"), estadoDetalle)};
+            }
+            return TlsTestServer::Response{status, "text/xml", respuestas.value(op, "<html>sin respuesta</html>")};
+        });
+    }
+
   private slots:
     void initTestCase()
     {
         firma = std::make_unique<FirmaPrueba>();
         QVERIFY2(firma->ok(), qPrintable(firma->error));
         QVERIFY(server.listen());
-        server.setHandler([this](const TlsTestServer::Request &r) {
-            QByteArray accion = r.headers.value("soapaction");
-            accion = accion.mid(1, accion.size() - 2).mid(kNs.size());
-            const QString op = QString::fromLatin1(accion);
-            if (op == QLatin1String("consultarDetalleCTG")) {
-                if (retenerDetalles)
-                    return TlsTestServer::Response{0, {}, {}};
-                return TlsTestServer::Response{200, "text/xml",
-                                               detalle(elemento(r.body, QStringLiteral("ctg")), QStringLiteral("9.5"))};
-            }
-            return TlsTestServer::Response{status, "text/xml", respuestas.value(op, "<html>sin respuesta</html>")};
-        });
+        agencia();
         qputenv("TOLVEX_AFIP_WSCTG", ("https://" + server.hostPort() + "/wsctg/services/CTGService_v4.0").toUtf8());
         qputenv("TOLVEX_TLS_CAFILE", server.caFile().toUtf8());
+        qputenv("TOLVEX_AFIP_WSAA", ("https://" + server.hostPort() + "/ws/services/LoginCms").toUtf8());
+        qputenv("TOLVEX_AFIP_SNTP", sntp.hostPort().toUtf8());
+        qputenv("TOLVEX_AFIP_SNTPTIMEOUT", "400");
     }
     void init()
     {
@@ -155,6 +191,12 @@ class TestCtgAdmin : public QObject
         respuestas.clear();
         retenerDetalles = false;
         status = 200;
+        tokenAceptado.clear();
+        rechazoComoFalla = false;
+        ticketsEmitidos = 0;
+        estadoDetalle = "Otorgado";
+        sntp.hora = QDateTime::currentDateTimeUtc();
+        agencia();
         qunsetenv("TOLVEX_AFIP_CONSULTASSIMULTANEAS");
     }
 
@@ -337,8 +379,9 @@ class TestCtgAdmin : public QObject
         QTRY_COMPARE(estado(d.get()), QStringLiteral("Listo para operar. 1 registros encontrados."));
         QCOMPARE(elemento(server.requests.first().body, QStringLiteral("patente")), QStringLiteral("AB123CD"));
         QCOMPARE(d->vDataAFIP().value(0, QStringLiteral("pesoNetoCarga")).toLongLong(), 30500);
+        // The thousands point of every grid, whatever the desktop's language.
         QCOMPARE(w<DbGrid>(d.get(), "dbgDataAFIP")->displayText(0, QStringLiteral("pesoNetoCarga")),
-                 QLocale::system().toString(30500));
+                 QStringLiteral("30.500"));
         QCOMPARE(valor(*d, 0, "fechaVigenciaHasta"), QStringLiteral("02/03/2021"));
     }
 
@@ -505,6 +548,113 @@ class TestCtgAdmin : public QObject
         clic(d.get(), "butConstancia");
         QTRY_COMPARE(env->prompts.shown.size(), 1);
         QCOMPARE(env->prompts.lastText(), QStringLiteral("No hay constancia para el CTG seleccionado."));
+    }
+
+    // The agency restarted between two calls and no longer knows the cached ticket: the ticket of
+    // that holder and service is dropped, one new ticket is asked for and the call goes through.
+    // A ticket refused again is reported once, with no further ticket asked for.
+    void ticketRechazadoTrasReiniciar_data()
+    {
+        QTest::addColumn<bool>("comoFalla");
+        QTest::newRow("en arrayErrores") << false;
+        QTest::newRow("como falla SOAP") << true;
+    }
+    void ticketRechazadoTrasReiniciar()
+    {
+        QFETCH(bool, comoFalla);
+        // A signature of the holder's own CUIT, for the ticket service.
+        FirmaPrueba propia(QStringLiteral("30700000007"), QStringLiteral("Agro Sur SA"), QStringLiteral("agrosur"));
+        QVERIFY2(propia.ok(), qPrintable(propia.error));
+        respuestas[QStringLiteral("consultarCTG")] =
+            respuesta("consultarCTG", "<arrayDatosConsultarCTG><datosConsultarCTG><fechaSolicitud>01/03/2021"
+                                      "</fechaSolicitud><ctg>10100001</ctg><cartaPorte>12345678</cartaPorte><estado>"
+                                      "Otorgado</estado></datosConsultarCTG></arrayDatosConsultarCTG>");
+        auto d = abrir(propia.texto);
+        QVERIFY(d);
+        tokenAceptado = "T0K3N"; // the ticket the program holds
+        rechazoComoFalla = comoFalla;
+        QTest::mouseClick(w<QCheckBox>(d.get(), "chkDetalle"), Qt::LeftButton);
+        clic(d.get(), "butConsultaCTG");
+        QTRY_COMPARE(estado(d.get()), QStringLiteral("Listo para operar. 1 registros encontrados."));
+
+        // Restarted: the agency forgot its tickets.
+        QVERIFY(server.reiniciar());
+        tokenAceptado = "OLVIDADO";
+        d->findChild<DbGrid *>(QStringLiteral("dbgDataAFIP"))->requery(Rows());
+        clic(d.get(), "butConsultaCTG");
+        QTRY_COMPARE(estado(d.get()), QStringLiteral("Listo para operar. 1 registros encontrados."));
+        QTRY_VERIFY(!d->ocupado());
+        QCOMPARE(valor(*d, 0, "ctg"), QStringLiteral("10100001"));
+        QCOMPARE(valor(*d, 0, "especie"), QStringLiteral("SOJA")); // the detail went through too
+        QCOMPARE(ticketsEmitidos, 1);
+        QCOMPARE(pedidos(QStringLiteral("consultarCTG")).size(), 3);
+        QCOMPARE(elemento(pedidos(QStringLiteral("consultarCTG")).last().body, QStringLiteral("token")),
+                 QStringLiteral("NUEVO-1"));
+        QCOMPARE(env->prompts.texts(), QStringList());
+        QCOMPARE(env->ctx.ticket.token, QStringLiteral("NUEVO-1"));
+        QFile ini(env->ctx.folders.temp + QStringLiteral("tra.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("NUEVO-1"));
+        ini.close();
+
+        // The next call uses the new ticket: nothing more is asked of WSAA.
+        clic(d.get(), "butConsultaCTG");
+        QTRY_COMPARE(pedidos(QStringLiteral("consultarCTG")).size(), 4);
+        QTRY_VERIFY(!d->ocupado());
+        QCOMPARE(ticketsEmitidos, 1);
+
+        // The agency refuses every ticket: one new ticket, then the refusal is reported.
+        server.requests.clear();
+        QVERIFY(server.reiniciar());
+        server.setHandler([this](const TlsTestServer::Request &r) {
+            if (r.path.endsWith(QLatin1String("/LoginCms"))) {
+                ++ticketsEmitidos;
+                const QDateTime ahora = QDateTime::currentDateTime();
+                return TlsTestServer::Response{200, "text/xml",
+                                               respuestaLoginCms(QStringLiteral("OTRO"), QStringLiteral("S"),
+                                                                 ahora.addSecs(-60), ahora.addSecs(12 * 3600))};
+            }
+            QByteArray accion = r.headers.value("soapaction");
+            accion = accion.mid(1, accion.size() - 2).mid(kNs.size());
+            return TlsTestServer::Response{
+                200, "text/xml",
+                respuesta(accion, "<arrayErrores><error>Token o Sign invalidos</error></arrayErrores>")};
+        });
+        clic(d.get(), "butConsultaCTG");
+        QTRY_COMPARE(env->prompts.shown.size(), 1);
+        QTRY_VERIFY(!d->ocupado());
+        QCOMPARE(env->prompts.lastText(), QStringLiteral("Token o Sign invalidos"));
+        QCOMPARE(ticketsEmitidos, 2);
+        QCOMPARE(pedidos(QStringLiteral("consultarCTG")).size(), 2);
+    }
+
+    // After "Anular" the grid shows the state the agency holds for that CTG.
+    void estadoTrasAnular()
+    {
+        respuestas[QStringLiteral("consultarCTG")] =
+            respuesta("consultarCTG", "<arrayDatosConsultarCTG><datosConsultarCTG><fechaSolicitud>01/03/2021"
+                                      "</fechaSolicitud><ctg>10100001</ctg><cartaPorte>12345678</cartaPorte><estado>"
+                                      "Otorgado</estado></datosConsultarCTG></arrayDatosConsultarCTG>");
+        respuestas[QStringLiteral("anularCTG")] = respuesta(
+            "anularCTG", "<datosResponse><cartaPorte>12345678</cartaPorte><ctg>10100001</ctg><fechaHora>05/03/2021 "
+                         "10:00</fechaHora><codigoOperacion>555</codigoOperacion></datosResponse>");
+        auto d = abrir();
+        QVERIFY(d);
+        clic(d.get(), "butConsultaCTG");
+        QTRY_COMPARE(estado(d.get()), QStringLiteral("Listo para operar. 1 registros encontrados."));
+        QCOMPARE(valor(*d, 0, "estado"), QStringLiteral("Otorgado"));
+        auto *grid = w<DbGrid>(d.get(), "dbgDataAFIP");
+        grid->selectSourceRow(0);
+        const QRect r = grid->visualRect(grid->currentIndex());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w<QLineEdit>(d.get(), "edtCTGAnular")->text(), QStringLiteral("10100001"));
+        estadoDetalle = "Anulado";
+        env->prompts.answer(true);
+        clic(d.get(), "butAnular");
+        QTRY_COMPARE(valor(*d, 0, "estado"), QStringLiteral("Anulado"));
+        QTRY_VERIFY(!d->ocupado());
+        QCOMPARE(grid->displayText(0, QStringLiteral("estado")), QStringLiteral("Anulado"));
     }
 
     // "Consultar CTG" when the service does not answer as a SOAP service.

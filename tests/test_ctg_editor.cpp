@@ -2,6 +2,7 @@
 // against a local server playing the agency's CTG service: the request for each answer to the
 // sender and broker questions, a grant saved with its dates and rate, a refusal, the locality
 // fix-up and the checks that stop before any request.
+#include "support/agenciaprueba.h"
 #include "support/entrada.h"
 #include "support/firmaprueba.h"
 #include "support/testenv.h"
@@ -214,6 +215,9 @@ class TestCtgEditor : public QObject
     QByteArray contestar = respuesta(kOtorgado);
     bool perder = false; // solicitarCTGInicial answered with a gateway error page
     std::unique_ptr<FirmaPrueba> firma;
+    SntpPrueba sntp;
+    QByteArray tokenRechazado; // the agency refuses requests with this token
+    int tickets = 0;
 
     // Presses "Solicitar" and answers the dialogs: hours, turn and the confirmation (Aceptar).
     // The confirmation's labels are returned by name.
@@ -264,16 +268,84 @@ class TestCtgEditor : public QObject
                         "</cartaPorte><estado>Otorgado</estado></datosConsultarCTG></arrayDatosConsultarCTG>"
                         "</response></ns2:consultarCTGResponse></soap:Body></soap:Envelope>"};
             }
+            if (r.path.endsWith(QLatin1String("/LoginCms"))) {
+                ++tickets;
+                const QDateTime ahora = QDateTime::currentDateTime();
+                return TlsTestServer::Response{200, "text/xml",
+                                               respuestaLoginCms(QStringLiteral("NUEVO"), QStringLiteral("S1GN-NUEVO"),
+                                                                 ahora.addSecs(-60), ahora.addSecs(12 * 3600))};
+            }
+            if (!tokenRechazado.isEmpty() && elemento(r.body, QStringLiteral("token")).toLatin1() == tokenRechazado)
+                return TlsTestServer::Response{
+                    200, "text/xml", respuesta("<arrayErrores><error>Token o Sign invalidos</error></arrayErrores>")};
             return TlsTestServer::Response{200, "text/xml;charset=UTF-8", contestar};
         });
         qputenv("TOLVEX_AFIP_WSCTG", ("https://" + server.hostPort() + "/wsctg/services/CTGService_v4.0").toUtf8());
         qputenv("TOLVEX_TLS_CAFILE", server.caFile().toUtf8());
+        qputenv("TOLVEX_AFIP_WSAA", ("https://" + server.hostPort() + "/ws/services/LoginCms").toUtf8());
+        qputenv("TOLVEX_AFIP_SNTP", sntp.hostPort().toUtf8());
+        qputenv("TOLVEX_AFIP_SNTPTIMEOUT", "400");
     }
     void init()
     {
         server.requests.clear();
         contestar = respuesta(kOtorgado);
         perder = false;
+        tokenRechazado.clear();
+        tickets = 0;
+        sntp.hora = QDateTime::currentDateTimeUtc();
+    }
+
+    // The agency no longer knows the held ticket ("Token o Sign invalidos"): it is dropped, one
+    // new ticket is asked for and the request is sent again with it; the CTG is granted.
+    void ticketRechazado()
+    {
+        // A signature of the holder's own CUIT, for the ticket service.
+        FirmaPrueba propia(QStringLiteral("30700000007"), QStringLiteral("Agro Sur SA"), QStringLiteral("agrosur"));
+        QVERIFY2(propia.ok(), qPrintable(propia.error));
+        tokenRechazado = "T0K3N";
+        Fixture f(propia.texto);
+        auto ed = f.editor();
+        solicitar(*ed);
+        QCOMPARE(tickets, 1);
+        QStringList tokens;
+        for (const auto &r : server.requests)
+            if (!r.path.endsWith(QLatin1String("/LoginCms")))
+                tokens << elemento(r.body, QStringLiteral("token"));
+        QCOMPARE(tokens, (QStringList{QStringLiteral("T0K3N"), QStringLiteral("NUEVO")}));
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->text(), QStringLiteral("10200345"));
+        QCOMPARE(f.columna("CPCTG").toString(), QStringLiteral("10200345"));
+        QCOMPARE(f.env.ctx.ticket.token, QStringLiteral("NUEVO"));
+
+        // Refused again with the new ticket: reported once, no third request, no further ticket.
+        tokenRechazado = "NUEVO";
+        server.requests.clear();
+        Fixture g(propia.texto);
+        g.env.ctx.ticket.token = QStringLiteral("NUEVO");
+        auto ed2 = g.editor();
+        tickets = 0;
+        solicitar(*ed2);
+        QCOMPARE(tickets, 1);
+        QCOMPARE(server.requests.size(), 3); // request, ticket, request
+        QVERIFY(g.env.prompts.lastText().contains(QStringLiteral("Token o Sign invalidos")));
+        QVERIFY(g.columna("CPCTG").isNull());
+    }
+
+    // Escape in "Horas a la salida" cancels the request: nothing is sent.
+    void horasConEscape()
+    {
+        Fixture f(firma->texto);
+        auto ed = f.editor();
+        auto m = std::make_shared<Modales>();
+        m->pasos << qMakePair(QStringLiteral("FHorasSalida"), std::function<void(QWidget *)>([](QWidget *d) {
+                                  QTest::keyClick(w<QComboBox>(d, "cmbHorasSalida"), Qt::Key_Escape);
+                              }));
+        atender(m);
+        QTest::mouseClick(w<QPushButton>(ed.get(), "butCTG"), Qt::LeftButton);
+        QCOMPARE(m->vistos, QStringList{QStringLiteral("FHorasSalida")});
+        QVERIFY(server.requests.isEmpty());
+        QCOMPARE(w<QLineEdit>(ed.get(), "edtCTG")->text(), QString());
+        QVERIFY(f.columna("CPCTG").isNull());
     }
 
     // The sender and broker questions, the hours and the turn, as the request carries them.

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -370,7 +371,15 @@ void TestDocumentos::cupoEnSusCajas()
 {
     ValoresCP v = Fixture::valores();
     const QDate fecha(2021, 6, 15);
+    const QLocale antes;
+    // The date reads dd/mm/aaaa whatever the desktop's language ("15 Dec 2026" under C was a fault).
+    const QLocale idiomas[] = {QLocale(QLocale::Spanish, QLocale::Argentina), QLocale::c(),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
     for (bool acoplado : {true, false}) {
+        QLocale::setDefault(idiomas[acoplado ? 1 : 2]);
+        const auto restaurar = qScopeGuard([&antes] { QLocale::setDefault(antes); });
+        QCOMPARE(datosFACD(v, fecha, {}).variables.value(QStringLiteral("facdFECHA")), QStringLiteral("15/06/2021"));
+        QLocale::setDefault(idiomas[0]);
         if (!acoplado)
             v.edtAcoplado = QStringLiteral("  ");
         const DatosCP d = datosFACD(v, fecha, QStringLiteral("C-7788"));
@@ -406,7 +415,7 @@ void TestDocumentos::cupoEnSusCajas()
         };
         for (const auto &fila : filas)
             enCaja(ws, QString::fromUtf8(fila.texto), fila.caja);
-        enCaja(ws, QLocale().toString(fecha, QLocale::ShortFormat), facd(65.6, 97.6, 107.6, 6.9));
+        enCaja(ws, QStringLiteral("15/06/2021"), facd(65.6, 97.6, 107.6, 6.9));
         enCaja(ws, d.variables.value(QStringLiteral("facdDOMINIO")), facd(65.6, 129.0, 107.6, 6.9));
         // The title twice: above the table and as its header row.
         QCOMPARE(pdf.textos[0].count(QStringLiteral("FORMULARIO DE ASIGNACIÓN DE CUPO DE DESCARGA")), 2);
@@ -507,7 +516,7 @@ void TestDocumentos::editorCupo()
     const PdfLeido pdf = leerPdfArchivo(ruta);
     QVERIFY(pdf.ok);
     QVERIFY(pdf.textos[0].contains(QStringLiteral("C-7788")));
-    QVERIFY(pdf.textos[0].contains(QLocale().toString(fecha, QLocale::ShortFormat)));
+    QVERIFY(pdf.textos[0].contains(fecha.toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(pdf.textos[0].contains(QStringLiteral("Agro Sur SA")));
 
     // The next opening offers what was accepted.
@@ -545,7 +554,7 @@ void TestDocumentos::comandoImprimir()
     QVERIFY(d.textos[0].contains(QStringLiteral("304/2010")));
     QVERIFY(d.textos[0].contains(QStringLiteral("Ana Gomez")));
     QVERIFY(c.textos[0].contains(QStringLiteral("C-7788")));
-    QVERIFY(c.textos[0].contains(QLocale().toString(QDate(2021, 6, 15), QLocale::ShortFormat)));
+    QVERIFY(c.textos[0].contains(QStringLiteral("15/06/2021")));
     QVERIFY(c.textos[0].contains(QStringLiteral("AB123CD")));
     QVERIFY(!c.textos[0].contains(QStringLiteral("AB123CD -")));
 

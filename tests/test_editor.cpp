@@ -737,7 +737,7 @@ void TestEditor::correccionCarga()
     QCOMPARE(v.edtCosecha, QStringLiteral("2020/2021"));
     QCOMPARE(v.edtContrato, QStringLiteral("C-1"));
     QCOMPARE(v.edtPesoNeto, QStringLiteral("18000"));
-    QVERIFY(!v.rbtConforme && !v.rbtCondicional);
+    QVERIFY(v.rbtConforme && !v.rbtCondicional); // the stored quality, so that a reprint marks it again
     QCOMPARE(v.memProcedencia, QStringLiteral("Campo La Loma"));
     QCOMPARE(v.edtProcedenciaLocalidad, f.localidad());
     QCOMPARE(v.edtProcedenciaEstablecimiento, QStringLiteral("77"));

@@ -279,9 +279,10 @@ void TestGrabarCP::calidad_data()
     QTest::addColumn<bool>("luegoCondicional");
     QTest::addColumn<QVariant>("esperado");
     QTest::newRow("nueva conforme") << true << false << true << false << QVariant(1);
-    QTest::newRow("nueva condicional: sin valor") << false << true << false << true << QVariant();
+    QTest::newRow("nueva condicional") << false << true << false << true << QVariant(0);
     QTest::newRow("ninguna: sin valor") << false << false << false << false << QVariant();
-    QTest::newRow("corrección de conforme a condicional: queda 1") << true << false << false << true << QVariant(1);
+    QTest::newRow("corrección de conforme a condicional") << true << false << false << true << QVariant(0);
+    QTest::newRow("corrección sin elegir: queda la guardada") << false << true << false << false << QVariant(0);
     QTest::newRow("corrección de condicional a conforme") << false << true << true << false << QVariant(1);
 }
 
@@ -456,9 +457,10 @@ void TestGrabarCP::cargaCorreccionYCopia()
     QCOMPARE(c.establecimiento, QStringLiteral("123"));
     QCOMPARE(c.km, QStringLiteral("350"));
     QCOMPARE(c.tarifa, formatoTarifa(1500.5));
-    QCOMPARE(c.tarifaReferencia, formatoTarifa(1420));
-    QCOMPARE(c.cupoFecha, QDate(2021, 3, 8));
-    QCOMPARE(c.cupoNumero, QStringLiteral("CUPO-77"));
+    // The unloading quota and the reference rate belong to one trip: a copy starts without them.
+    QCOMPARE(c.tarifaReferencia, corregir ? formatoTarifa(1420) : QString());
+    QCOMPARE(c.cupoFecha, corregir ? QDate(2021, 3, 8) : QDate());
+    QCOMPARE(c.cupoNumero, corregir ? QStringLiteral("CUPO-77") : QString());
 
     QCOMPARE(c.cargaChofer, corregir);
     QCOMPARE(c.nombres[LChofer], corregir ? QStringLiteral("Uno de Choferes") : QString());

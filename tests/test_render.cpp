@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
@@ -404,6 +405,7 @@ void TestRender::prepararCP()
     v.parte(Parte::Chofer) = {QStringLiteral("Juan Perez"), QStringLiteral("20-22222222-3")};
     v.parte(Parte::Intermediario) = {QStringLiteral("Acopio Norte"), QStringLiteral("20-12345678-6")};
     v.edtTarifa = QStringLiteral("1500,50");
+    v.edtTarRef = QLocale().toString(9.5); // as the agency's CTG answer fills it in
     v.memProcedencia = QStringLiteral("Campo La Loma");
     v.chkFirma = false;
     v.chkDDJJ = true;
@@ -420,6 +422,8 @@ void TestRender::prepararCP()
     QCOMPARE(d.variables.value(QStringLiteral("CUIT_INTERMEDIARIO")), QStringLiteral("20-12345678-6"));
     QCOMPARE(d.variables.value(QStringLiteral("TITULAR")), QStringLiteral("Agro Sur SA"));
     QCOMPARE(d.variables.value(QStringLiteral("TARIFA")), QStringLiteral("1500,50"));
+    // The reference rate prints with two decimals, as a reprint of the stored value does.
+    QCOMPARE(d.variables.value(QStringLiteral("TARIFA_REFERENCIA")), QLocale().toString(9.5, 'f', 2));
     QCOMPARE(d.variables.value(QStringLiteral("PROCEDENCIA_DIRECCION")), QStringLiteral("Campo La Loma"));
     // The strips become 1-bit pictures with their bars where they were.
     for (const char *tira : {"CP", "CEE"}) {

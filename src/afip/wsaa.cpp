@@ -244,4 +244,28 @@ Ticket AdquirirTicket(AppContext &ctx, const QString &titularCUIT, const QString
     return t;
 }
 
+bool ticketRechazado(const QString &texto)
+{
+    // Accents and case vary between the agency's services ("inválido", "invalidos", "Vencido").
+    static const QRegularExpression marcas(QStringLiteral("\\p{M}"));
+    static const QRegularExpression rechazo(QStringLiteral("\\b(token|sign|ticket)\\b.*\\b(invalid|vencid|expirad)"));
+    const QString t = texto.normalized(QString::NormalizationForm_D).remove(marcas).toLower();
+    return rechazo.match(t).hasMatch();
+}
+
+void DescartarTicket(AppContext &ctx, const QString &titularCUIT, const QString &servicio)
+{
+    const QString serial = QString(titularCUIT).remove(QLatin1Char('-')).trimmed();
+    if (ctx.ticket.cuitRepresentado == serial && ctx.ticket.servicio == servicio)
+        ctx.ticket = Ticket{};
+    const QString ini = ctx.folders.temp + QStringLiteral("tra.ini");
+    const QString clave = claveTra(serial, servicio);
+    TraEntry e;
+    if (leerTraIni(ini, clave, e)) {
+        // The entry stays readable (its date) but no longer serves.
+        e.expira = QDateTime::currentDateTime().addSecs(-1);
+        guardarTraIni(ini, clave, e);
+    }
+}
+
 } // namespace tolvex

@@ -38,4 +38,12 @@ Ticket ObtenerTicket(AppContext &ctx, const QString &titularCUIT, const QString 
 Ticket AdquirirTicket(AppContext &ctx, const QString &titularCUIT, const QString &firma,
                       const QString &servicio = QStringLiteral("wsctg"), OrigenTicket *origen = nullptr);
 
+// Whether the agency's text says it refused the access ticket itself ("Token o Sign invalidos",
+// an expired or unknown token), as it does after it restarted or revoked its tickets.
+bool ticketRechazado(const QString &texto);
+
+// Drops the holder's ticket for the service from the memory cache and from tra.ini, so that the
+// next AdquirirTicket asks WSAA for a new one. Other holders and services are kept.
+void DescartarTicket(AppContext &ctx, const QString &titularCUIT, const QString &servicio = QStringLiteral("wsctg"));
+
 } // namespace tolvex

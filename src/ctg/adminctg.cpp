@@ -201,8 +201,9 @@ QString textoDataAFIP(const QString &campo, const QVariant &v)
     if (v.isNull() || !v.isValid())
         return {};
     const QLocale l = QLocale::system();
+    // Weights carry the thousands point of every grid, whatever the desktop's language.
     if (campo == QLatin1String("pesoNetoCarga"))
-        return v.toLongLong() == 0 ? QString() : l.toString(v.toLongLong());
+        return v.toLongLong() == 0 ? QString() : QLocale(QLocale::Spanish, QLocale::Argentina).toString(v.toLongLong());
     if (campo == QLatin1String("tarifaReferencia"))
         return v.toDouble() == 0 ? QString() : l.toString(v.toDouble(), 'f', 2);
     return v.toString();

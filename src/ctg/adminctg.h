@@ -2,6 +2,8 @@
 // The CTG administrator's logic, shared by its window and `tolvex ctg`: the result table
 // (vDataAFIP) with its 22 columns, the rows each list gives, the detail copied into a row, and the
 // details of a list asked for several at a time off the calling thread.
+#include "afip/soap.h"
+#include "afip/wsaa.h"
 #include "base/config.h"
 #include "ctg/ctgtipos.h"
 #include "store/db.h"
@@ -70,6 +72,16 @@ struct FallaCTG {
     bool noLlego = false;    // the request never reached the service
     bool incierto = false;   // it may have reached it and no readable answer came
 };
+
+// The answer as it came, or a SoapFault with the agency's text when its errors say it refused the
+// access ticket (the caller then asks for a new ticket once).
+template <class R> R revisarTicket(R r)
+{
+    for (const QString &e : r.arrayErrores)
+        if (ticketRechazado(e))
+            throw SoapFault(QString(), e);
+    return r;
+}
 
 // Runs trabajo on the CTG worker threads and then listo on the thread of contexto (nothing runs
 // when contexto is gone by then). trabajo's Error becomes the FallaCTG.

@@ -72,11 +72,15 @@ CargaCP cargaCP(Db &db, qint64 cpid, bool corregir)
     c.destino = claveGuardada(col("CPLugarDestinoID"));
     c.km = texto(col("CPKm"));
     c.tarifa = formatoTarifa(col("CPTarifa"));
-    c.tarifaReferencia = formatoTarifa(col("CPTarifaReferencia"));
-    c.cupoFecha = fechaGuardada(col("CPCupoStaFeFecha"));
-    c.cupoNumero = texto(col("CPCupoStaFeNumero"));
+    if (corregir) {
+        c.tarifaReferencia = formatoTarifa(col("CPTarifaReferencia"));
+        c.cupoFecha = fechaGuardada(col("CPCupoStaFeFecha"));
+        c.cupoNumero = texto(col("CPCupoStaFeNumero"));
+    }
     c.pesadaGuardada = col("CPPesadaDestino").toBool();
     c.calidadConforme = !col("CPCalidad").isNull() && col("CPCalidad").toInt() == 1;
+    if (!col("CPCalidad").isNull())
+        c.calidad = col("CPCalidad").toInt() == 1;
     c.fletePagado = texto(col("CPFletePagado"));
     c.fletePagar = texto(col("CPFletePagar"));
     return c;

@@ -42,9 +42,12 @@ struct CargaCP {
     std::optional<qint64> procedencia, destino;
     QString establecimiento;
     QString km;
-    QString tarifa, tarifaReferencia; // formatted as the boxes show them
+    QString tarifa, tarifaReferencia; // formatted as the boxes show them; no reference rate in a copy
+    // The unloading quota belongs to one trip: a correction only.
     QDate cupoFecha;
     QString cupoNumero;
+    // The stored quality: true "Conforme", false "Condicional", none when none was stored.
+    std::optional<bool> calidad;
 
     // What the earlier form model loads in both modes: weighed at destination, the quality
     // (CPCalidad 1: "Conforme") and the two freight boxes.

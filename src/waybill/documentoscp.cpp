@@ -386,7 +386,7 @@ DatosCP datosFACD(const ValoresCP &v, const QDate &fecha, const QString &numero)
         v.memDestino + QStringLiteral(", ") + v.edtLocalidadDestino + QStringLiteral(", ") + v.edtProvinciaDestino);
     set("facdDADORA", v.edtTitular);
     set("facdCUPO", numero);
-    set("facdFECHA", fecha.isValid() ? QLocale().toString(fecha, QLocale::ShortFormat) : QString());
+    set("facdFECHA", fecha.isValid() ? fecha.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     set("facdTRANSPORTISTA", v.parte(Parte::Chofer).nombre);
     set("facdDOMINIO",
         v.edtAcoplado.trimmed().isEmpty() ? v.edtCamion : v.edtCamion + QStringLiteral(" - ") + v.edtAcoplado);

@@ -225,20 +225,21 @@ DireccionCP leerLugarDestino(Db &db, qint64 lugarDestinoId)
 }
 
 qint64 AgregarProcedencia(Db &db, const QString &direccion, std::optional<qint64> localidadId,
-                          const QString &establecimiento, const QString &renspa)
+                          const QString &establecimiento, const QString &renspa, const QString &cp)
 {
     // The new id comes from the insert itself; no marker is written into the address.
     db.exec(QStringLiteral("INSERT INTO Procedencias (ProcedenciaDireccion, ProcedenciaLocalidadID, "
-                           "ProcedenciaEstablecimiento, ProcedenciaRENSPA) VALUES (?,?,?,?)"),
+                           "ProcedenciaEstablecimiento, ProcedenciaRENSPA, ProcedenciaCP) VALUES (?,?,?,?,?)"),
             {direccion.trimmed(), localidadId ? QVariant(*localidadId) : QVariant(), establecimiento.trimmed(),
-             renspa.trimmed()});
+             renspa.trimmed(), cp.trimmed()});
     return db.lastInsertId();
 }
 
-qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> localidadId)
+qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> localidadId, const QString &cp)
 {
-    db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID) VALUES (?,?)"),
-            {direccion.trimmed(), localidadId ? QVariant(*localidadId) : QVariant()});
+    db.exec(QStringLiteral("INSERT INTO LugaresDestino (LugarDestinoNombre, LugarDestinoLocalidadID, LugarDestinoCP) "
+                           "VALUES (?,?,?)"),
+            {direccion.trimmed(), localidadId ? QVariant(*localidadId) : QVariant(), cp.trimmed()});
     return db.lastInsertId();
 }
 

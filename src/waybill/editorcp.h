@@ -106,10 +106,10 @@ DireccionCP leerProcedencia(Db &db, qint64 procedenciaId);
 DireccionCP leerLugarDestino(Db &db, qint64 lugarDestinoId);
 
 // Inserts an origin / destination place and returns its id. Texts are stored trimmed and as
-// typed; a locality key that is not set stores NULL.
+// typed, the postal code included; a locality key that is not set stores NULL.
 qint64 AgregarProcedencia(Db &db, const QString &direccion, std::optional<qint64> localidadId,
-                          const QString &establecimiento, const QString &renspa);
-qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> localidadId);
+                          const QString &establecimiento, const QString &renspa, const QString &cp);
+qint64 AgregarDestino(Db &db, const QString &direccion, std::optional<qint64> localidadId, const QString &cp);
 
 // Inserts a row into a party table (quick-add) and returns its id. A list without CUIT stores the
 // name only; drivers also store their plates. Texts are trimmed.

@@ -98,9 +98,11 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
         put("CPContrato", v.edtContrato);
         put("CPPesadaDestino", v.chkPesada ? 1 : 0);
         put("CPKgEstimado", entero(v.edtKgsEstimados, QStringLiteral("Kgs. Estimados")));
-        if (v.rbtConforme) // otherwise the stored value stays as it is
+        // The quality chosen is stored in both models, so that loading it chooses it again; with
+        // neither chosen the stored value stays as it is.
+        if (v.rbtConforme)
             put("CPCalidad", 1);
-        else if (anterior && v.rbtCondicional) // the earlier editor always shows one of the two
+        else if (v.rbtCondicional)
             put("CPCalidad", 0);
         put("CPBruto", entero(v.edtPesoBruto, QStringLiteral("Peso Bruto")));
         put("CPTara", entero(v.edtPesoTara, QStringLiteral("Peso Tara")));

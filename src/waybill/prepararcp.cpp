@@ -25,6 +25,18 @@ ReporteCP reporteParaTitular(const BanderasTitular &b) { return b.doble ? repCP2
 namespace
 {
 
+// A rate prints with two decimals, as a reprint of the stored value does; a text that is not a
+// number prints as typed.
+QString tarifaImpresa(const QString &texto)
+{
+    QLocale loc;
+    loc.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double n = loc.toDouble(texto.trimmed(), &ok);
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return ok && n > 0 ? loc.toString(n, 'f', 2) : texto;
+}
+
 QImage imagenDe(const QVariant &v)
 {
     const QByteArray bytes = v.toByteArray();
@@ -90,8 +102,8 @@ void variablesComunes(DatosCP &d, const ValoresCP &v)
     set("CAMION", v.edtCamion);
     set("ACOPLADO", v.edtAcoplado);
     set("KM", v.edtKm);
-    set("TARIFA", v.edtTarifa);
-    set("TARIFA_REFERENCIA", v.edtTarRef);
+    set("TARIFA", tarifaImpresa(v.edtTarifa));
+    set("TARIFA_REFERENCIA", tarifaImpresa(v.edtTarRef));
 }
 
 } // namespace

@@ -136,75 +136,107 @@ QString firmaEnmascarada(const QString &sign)
     return sign.left(6) + QStringLiteral("... (") + QString::number(sign.size()) + QStringLiteral(" caracteres)");
 }
 
-ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo,
-                                     const std::function<void(const QString &)> &traza)
+ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, Ticket &ticket, const DatosPedidoCTG &d, QString *rechazo,
+                                     const std::function<void(const QString &)> &traza, const QString &titularCUIT,
+                                     const QString &firma)
 {
     ctg::solicitarCTGReturnType r;
-    {
-        BusyCursor busy(*ctx.prompts);
-        ctg::solicitarCTGInicialRequestType pedido;
-        pedido.auth = ctg::autenticacion(ticket.token, ticket.sign, ticket.cuitRepresentado);
-        pedido.datosSolicitarCTGInicial = armarSolicitudCTG(d);
-        ctg::CTGServicePortType cliente(ctx.config);
-        // The exchange goes to the trace as sent (sign masked by the client) and as received,
-        // also when the call fails.
-        auto trazarSoap = [&] {
-            if (!traza)
-                return;
-            traza(QStringLiteral("XML enviado:"));
-            traza(QString::fromUtf8(cliente.ultimoPedido));
-            if (!cliente.ultimaRespuesta.isEmpty()) {
-                traza(QStringLiteral("XML recibido:"));
-                traza(textoXml(cliente.ultimaRespuesta));
-            }
-        };
-        const QString numero = QString(d.cartaPorte).remove(QRegularExpression(QStringLiteral("\\D")));
-        // Recorded before it leaves; an unknown outcome is looked up by waybill, never re-sent.
-        ctg::EscrituraCTG registro(ctx.td->db(), QStringLiteral("solicitarCTGInicial"),
-                                   QStringLiteral("Carta de porte ") + numero,
-                                   QStringLiteral("Pedido de CTG de la carta de porte ") + numero);
-        try {
-            r = cliente.solicitarCTGInicial(pedido);
-        } catch (const Error &e) {
-            trazarSoap();
-            QString texto = registro.fallo(e);
-            if (!dynamic_cast<const SinRespuesta *>(&e))
-                throw Error(texto);
-            ctg::consultarCTGRequestType q;
-            q.auth = pedido.auth;
-            q.consultarCTGDatos.cartaPorte = numero.toLongLong();
-            q.consultarCTGDatos.fechaEmisionDesde =
-                QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-            try {
-                const ctg::consultarCTGReturnType c = cliente.consultarCTG(q);
-                for (const ctg::datosConsultarCTGType &x : c.arrayDatosConsultarCTG) {
-                    if (x.cartaPorte.toLongLong() != numero.toLongLong() || x.ctg.toLongLong() <= 0)
-                        continue;
-                    // Granted: taken as the answer, with what the look-up tells.
-                    registro.consultada(QStringLiteral("CTG ") + x.ctg + QStringLiteral(", estado ") + x.estado, false);
-                    ctg::datosSolicitarCTGType g;
-                    g.ctg = x.ctg.toLongLong();
-                    g.fechaEmision = x.fechaSolicitud;
-                    r.datosSolicitarCTGResponse.datosSolicitarCTG = g;
-                    return r;
+    const QString numero = QString(d.cartaPorte).remove(QRegularExpression(QStringLiteral("\\D")));
+    // Recorded before it leaves; an unknown outcome is looked up by waybill, never re-sent. A ticket
+    // the agency refused is a refusal: the request is sent once more with a new ticket.
+    ctg::EscrituraCTG registro(ctx.td->db(), QStringLiteral("solicitarCTGInicial"),
+                               QStringLiteral("Carta de porte ") + numero,
+                               QStringLiteral("Pedido de CTG de la carta de porte ") + numero);
+    for (bool renovable = !titularCUIT.isEmpty();; renovable = false) {
+        std::optional<SoapFault> ticketRechazadoPor;
+        {
+            BusyCursor busy(*ctx.prompts);
+            ctg::solicitarCTGInicialRequestType pedido;
+            pedido.auth = ctg::autenticacion(ticket.token, ticket.sign, ticket.cuitRepresentado);
+            pedido.datosSolicitarCTGInicial = armarSolicitudCTG(d);
+            ctg::CTGServicePortType cliente(ctx.config);
+            // The exchange goes to the trace as sent (sign masked by the client) and as received,
+            // also when the call fails.
+            auto trazarSoap = [&] {
+                if (!traza)
+                    return;
+                traza(QStringLiteral("XML enviado:"));
+                traza(QString::fromUtf8(cliente.ultimoPedido));
+                if (!cliente.ultimaRespuesta.isEmpty()) {
+                    traza(QStringLiteral("XML recibido:"));
+                    traza(textoXml(cliente.ultimaRespuesta));
                 }
-                if (!c.arrayErrores.isEmpty())
-                    throw Error(ctg::conSaltos(c.arrayErrores.join(QStringLiteral("\r\n"))));
-                registro.consultada(QStringLiteral("La AFIP no tiene CTG para la carta de porte"), true);
-                texto = e.message() + QStringLiteral("\r\nLa AFIP no tiene un CTG para la carta de porte ") + numero +
-                        QStringLiteral(": no fue otorgado. Puede pedirlo nuevamente.");
-            } catch (const Error &c) {
-                texto += QStringLiteral("\r\nNo se pudo consultar la carta de porte en la AFIP (") + c.message() +
-                         QStringLiteral("): no pida otro CTG hasta saber si este fue otorgado.");
+            };
+            try {
+                r = cliente.solicitarCTGInicial(pedido);
+            } catch (const SoapFault &f) {
+                trazarSoap();
+                if (!renovable || !ticketRechazado(f.message()))
+                    throw Error(registro.fallo(f));
+                ticketRechazadoPor = f;
+            } catch (const Error &e) {
+                trazarSoap();
+                QString texto = registro.fallo(e);
+                if (!dynamic_cast<const SinRespuesta *>(&e))
+                    throw Error(texto);
+                ctg::consultarCTGRequestType q;
+                q.auth = pedido.auth;
+                q.consultarCTGDatos.cartaPorte = numero.toLongLong();
+                q.consultarCTGDatos.fechaEmisionDesde =
+                    QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+                try {
+                    const ctg::consultarCTGReturnType c = cliente.consultarCTG(q);
+                    for (const ctg::datosConsultarCTGType &x : c.arrayDatosConsultarCTG) {
+                        if (x.cartaPorte.toLongLong() != numero.toLongLong() || x.ctg.toLongLong() <= 0)
+                            continue;
+                        // Granted: taken as the answer, with what the look-up tells.
+                        registro.consultada(QStringLiteral("CTG ") + x.ctg + QStringLiteral(", estado ") + x.estado,
+                                            false);
+                        ctg::datosSolicitarCTGType g;
+                        g.ctg = x.ctg.toLongLong();
+                        g.fechaEmision = x.fechaSolicitud;
+                        r.datosSolicitarCTGResponse.datosSolicitarCTG = g;
+                        return r;
+                    }
+                    if (!c.arrayErrores.isEmpty())
+                        throw Error(ctg::conSaltos(c.arrayErrores.join(QStringLiteral("\r\n"))));
+                    registro.consultada(QStringLiteral("La AFIP no tiene CTG para la carta de porte"), true);
+                    texto = e.message() + QStringLiteral("\r\nLa AFIP no tiene un CTG para la carta de porte ") +
+                            numero + QStringLiteral(": no fue otorgado. Puede pedirlo nuevamente.");
+                } catch (const Error &c) {
+                    texto += QStringLiteral("\r\nNo se pudo consultar la carta de porte en la AFIP (") + c.message() +
+                             QStringLiteral("): no pida otro CTG hasta saber si este fue otorgado.");
+                }
+                throw Error(texto);
             }
-            throw Error(texto);
+            if (!ticketRechazadoPor) {
+                trazarSoap();
+                if (renovable && !r.datosSolicitarCTGResponse.datosSolicitarCTG)
+                    for (const QString &e : r.arrayErrores)
+                        if (ticketRechazado(e))
+                            ticketRechazadoPor = SoapFault(QString(), e);
+            }
         }
-        trazarSoap();
-        if (r.datosSolicitarCTGResponse.datosSolicitarCTG)
-            registro.hecha(QStringLiteral("CTG %1").arg(r.datosSolicitarCTGResponse.datosSolicitarCTG->ctg));
-        else
-            registro.rechazada(mensajeRechazoCTG(r));
+        if (!ticketRechazadoPor)
+            break;
+        // The agency no longer knows the ticket (it restarted or revoked it): one new one.
+        DescartarTicket(ctx, titularCUIT);
+        Ticket nuevo;
+        {
+            BusyCursor busy(*ctx.prompts);
+            nuevo = AdquirirTicket(ctx, titularCUIT, firma);
+        }
+        if (!nuevo.isValid()) {
+            if (r.arrayErrores.isEmpty())
+                throw Error(registro.fallo(*ticketRechazadoPor));
+            break; // the refusal is shown below
+        }
+        ticket = nuevo;
     }
+    if (r.datosSolicitarCTGResponse.datosSolicitarCTG)
+        registro.hecha(QStringLiteral("CTG %1").arg(r.datosSolicitarCTGResponse.datosSolicitarCTG->ctg));
+    else
+        registro.rechazada(mensajeRechazoCTG(r));
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {
         const QString m = mensajeRechazoCTG(r);
         ctx.prompts->message(kAtencion, m, Icon::Warning);
@@ -374,6 +406,8 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 10-11. Hours to departure and the STOP turn.
     d.horas = pasos.horasSalida ? pasos.horasSalida() : 24;
+    if (d.horas < 0) // the hours dialog was closed with Escape: the request stops
+        return ResultadoCTG::Detenido;
     d.turno = pasos.turnoSTOP ? pasos.turnoSTOP() : QString();
     if (!anterior)
         d.turno = d.turno.trimmed();
@@ -442,7 +476,7 @@ ResultadoCTG solicitarCTG(AppContext &ctx, ValoresCP &v, const PasosSolicitudCTG
 
     // 15. The request.
     QString rechazo;
-    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo, traza);
+    const ctg::solicitarCTGReturnType r = PedirCTG(ctx, ticket, d, &rechazo, traza, cuitTitular, firma);
 
     // 17. A refusal has been shown by PedirCTG.
     if (!r.datosSolicitarCTGResponse.datosSolicitarCTG) {

@@ -49,10 +49,12 @@ QString firmaEnmascarada(const QString &sign);
 
 // PedirCTG: sends the request with the busy pointer shown; on a refusal shows its message
 // (caption "Atención") and returns it in rechazo. Transport failures and faults are thrown.
-// traza, when given, receives the SOAP request (sign masked) and answer.
-ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, const Ticket &ticket, const DatosPedidoCTG &d,
-                                     QString *rechazo = nullptr,
-                                     const std::function<void(const QString &)> &traza = {});
+// traza, when given, receives the SOAP request (sign masked) and answer. With the holder's CUIT
+// and signature given, a refusal of the ticket itself drops it, one new ticket is asked for
+// (into ticket) and the request is sent once more; the agency processed nothing the first time.
+ctg::solicitarCTGReturnType PedirCTG(AppContext &ctx, Ticket &ticket, const DatosPedidoCTG &d,
+                                     QString *rechazo = nullptr, const std::function<void(const QString &)> &traza = {},
+                                     const QString &titularCUIT = {}, const QString &firma = {});
 
 // What the confirmation dialog shows.
 struct ConfirmacionCTG {
@@ -69,7 +71,7 @@ struct PasosSolicitudCTG {
     std::function<std::optional<DatosDireccion>(const QString &titulo, const DatosDireccion &propuesta,
                                                 bool conEstablecimiento)>
         elegirLocalidad;
-    std::function<int()> horasSalida;   // 0..24
+    std::function<int()> horasSalida;   // 0..24; negative: cancelled, the request stops
     std::function<QString()> turnoSTOP; // as typed
     std::function<bool(const ConfirmacionCTG &)> confirmar;
     std::function<void(const ValoresCP &)> mostrar; // the editor shows the values changed so far

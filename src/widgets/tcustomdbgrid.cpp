@@ -7,6 +7,7 @@
 #include "store/td.h"
 #include "tables/gridlayout.h"
 #include "widgets/dbgrid.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -119,6 +120,7 @@ TCustomDBGrid::TCustomDBGrid(DbGrid *grid, AppContext &ctx)
         const QRect r = owner->frameGeometry();
         move(r.center() - QPoint(width() / 2, height() / 2));
     }
+    sinBotonPorDefecto(this);
 }
 
 QString TCustomDBGrid::GridName() const { return grid_ ? grid_->objectName() : QString(); }

@@ -6,6 +6,7 @@
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,6 +120,7 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));
     cmbLocalidad_->setRows(localidades(db), QStringLiteral("LocalidadID"), QStringLiteral("LocalidadNombre"));
     setPlantaVisible(false);
+    sinBotonPorDefecto(this); // Enter in a box never stores the place
 }
 
 void TFAgregaDireccion::setPlantaVisible(bool visible)

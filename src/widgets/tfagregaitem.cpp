@@ -6,6 +6,7 @@
 #include "base/prompts.h"
 #include "tables/buscarazonsocial.h"
 #include "tables/verificacuit.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -91,7 +92,6 @@ TFAgregaItem::TFAgregaItem(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     butAceptar_ = new QPushButton(QStringLiteral("Aceptar"), this);
     butAceptar_->setObjectName(QStringLiteral("butAceptar"));
-    butAceptar_->setDefault(true);
     button1_ = new QPushButton(QStringLiteral("Cancelar"), this);
     button1_->setObjectName(QStringLiteral("Button1"));
 
@@ -128,6 +128,7 @@ TFAgregaItem::TFAgregaItem(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     setPatentesVisible(false);
     edtNombre_->setFocus();
+    sinBotonPorDefecto(this); // Enter in a box never stores the party
 }
 
 void TFAgregaItem::setCUITVisible(bool visible)

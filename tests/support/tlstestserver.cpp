@@ -155,6 +155,16 @@ TlsTestServer::~TlsTestServer() = default;
 
 bool TlsTestServer::listen() { return server_->listen(QHostAddress::LocalHost, 0); }
 
+bool TlsTestServer::reiniciar()
+{
+    const quint16 p = port();
+    server_->close();
+    held_.clear();
+    for (QTcpSocket *s : buffers_.keys())
+        s->abort();
+    return server_->listen(QHostAddress::LocalHost, p);
+}
+
 quint16 TlsTestServer::port() const { return server_->serverPort(); }
 
 QString TlsTestServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }

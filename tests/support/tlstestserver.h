@@ -65,6 +65,9 @@ class TlsTestServer : public QObject
     ~TlsTestServer() override;
 
     bool listen(); // on 127.0.0.1, a free port
+    // Stops and listens again on the same port, as a restarted server does: open connections
+    // and held requests are dropped.
+    bool reiniciar();
     quint16 port() const;
     QString hostPort() const; // "127.0.0.1:port"
     // PEM file of the authority that signed the server certificate (for the TLS/CAFile setting).

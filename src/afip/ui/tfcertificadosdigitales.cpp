@@ -4,6 +4,7 @@
 #include "base/prompts.h"
 #include "base/ui/aspecto.h"
 #include "base/ui/errorreport.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -129,6 +130,7 @@ TFCertificadosDigitales::TFCertificadosDigitales(AppContext &ctx, qint64 titular
     connectAction(chkDiag_, &QCheckBox::clicked, this, ctx_.prompts, &TFCertificadosDigitales::chkDiagClick);
     connect(butSalir_, &QPushButton::clicked, this, &QDialog::accept);
     FormShow();
+    sinBotonPorDefecto(this);
 }
 
 void TFCertificadosDigitales::showEvent(QShowEvent *e)

@@ -7,6 +7,7 @@
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -105,7 +106,6 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
     edtCPESucursal_ = control<QSpinBox>(this, "edtCPESucursal");
     edtCPESucursal_->setRange(0, 99999);
     auto *butAceptar = boton(this, "butAceptar", QStringLiteral("Aceptar"));
-    butAceptar->setDefault(true);
     auto *butCancelar = boton(this, "butCancelar", QStringLiteral("Cancelar"));
 
     auto *form = new QFormLayout;
@@ -191,6 +191,7 @@ TFEditarAdicionalesTitulares::TFEditarAdicionalesTitulares(AppContext &ctx, QWid
         c->setRows(prov, QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));
     for (LookupCombo *c : {cmbLocalidadR_, cmbLocalidadL_})
         c->setRows(loc, QStringLiteral("LocalidadID"), QStringLiteral("LocalidadNombre"));
+    sinBotonPorDefecto(this);
 }
 
 void TFEditarAdicionalesTitulares::setDatos(const QString &nombre, const QString &cuit, const AdicionalesTitular &a)

@@ -9,6 +9,7 @@
 #include "base/ui/errorreport.h"
 #include "store/td.h"
 #include "widgets/dbgrid.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -77,6 +78,7 @@ TFTablaTitulares::TFTablaTitulares(AppContext &ctx, QWidget *parent) : QDialog(p
     connectAction(butCert, &QPushButton::clicked, this, ctx_.prompts, [this] { butCertificadosClick(); });
     connect(butSalir, &QPushButton::clicked, this, &QDialog::accept);
     dbgTitulares_->setRows(TitularesStore(ctx_.td->db()).titulares());
+    sinBotonPorDefecto(this); // Enter never deletes a holder
 }
 
 void TFTablaTitulares::refrescar() { dbgTitulares_->requery(TitularesStore(ctx_.td->db()).titulares()); }

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tolvex
@@ -67,12 +69,14 @@ void QtPrompts::message(const QString &title, const QString &text, Icon icon)
 
 bool QtPrompts::askYesNo(const QString &title, const QString &text, Icon icon)
 {
-    return ask(parent_, title, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    // Enter answers No: storing, sending or deleting takes a deliberate "Sí".
+    return ask(parent_, title, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtPrompts::askOkCancel(const QString &title, const QString &text, Icon icon)
 {
-    return ask(parent_, title, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+    return ask(parent_, title, text, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+           QMessageBox::Ok;
 }
 
 QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
@@ -104,7 +108,36 @@ bool QtPrompts::openWithSystem(const QString &path)
 {
     // A web address (the download page) opens as it is; anything else is a local file.
     const bool web = path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
-    return QDesktopServices::openUrl(web ? QUrl(path) : QUrl::fromLocalFile(path));
+    const QString destino = web ? path : QFileInfo(path).absoluteFilePath();
+    // The desktop's opener says whether a program took the file: it ends at once with an error
+    // when none is installed. One that keeps running has handed the file over.
+    const QString abridor = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    bool abierto = false;
+    if (!abridor.isEmpty()) {
+        auto *p = new QProcess(qApp);
+        p->setProgram(abridor);
+        p->setArguments({destino});
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                p->deleteLater();
+        });
+        p->start();
+        if (p->waitForStarted(5000)) {
+            abierto = !p->waitForFinished(3000) || (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0);
+        }
+    } else {
+        abierto = QDesktopServices::openUrl(web ? QUrl(path) : QUrl::fromLocalFile(destino));
+    }
+    if (!abierto)
+        message(QStringLiteral("Atención"),
+                QStringLiteral("No hay un programa instalado para abrir ") + QDir::toNativeSeparators(destino) +
+                    QStringLiteral("\r\n\r\nInstale un lector de PDF (o el programa que corresponda) o abra el "
+                                   "archivo desde esa ubicación."),
+                Icon::Warning);
+    return abierto;
 }
 
 void QtPrompts::setBusy(bool busy)

@@ -7,6 +7,7 @@
 #include "cpe/cpedesdecp.h"
 #include "store/td.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/mayusculas.h"
 
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -124,8 +125,10 @@ TFCambioCPE::TFCambioCPE(AppContext &ctx, Tipo tipo, qint64 cpeID, QWidget *pare
         edtAcoplado = control<QLineEdit>(this, "edtAcoplado");
         edtCamion->setText(valor("CPECamion").toString());
         edtAcoplado->setText(valor("CPEAcoplado").toString());
-        for (QLineEdit *e : {edtCamion, edtAcoplado})
+        for (QLineEdit *e : {edtCamion, edtAcoplado}) {
             e->setMaxLength(7);
+            enMayusculas(e);
+        }
         form->addRow(QStringLiteral("Grano"), cmbGrano);
         form->addRow(QStringLiteral("Cosecha"), edtCosecha);
         form->addRow(QStringLiteral("Peso bruto (kg)"), edtBruto);

@@ -14,6 +14,7 @@
 #include "tables/partes.h"
 #include "tables/verificacuit.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/mayusculas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,8 +150,10 @@ TFCPE::TFCPE(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     edtPlantaDestino = numero(this, "edtPlantaDestino", 999999);
     edtCamion = control<QLineEdit>(this, "edtCamion");
     edtAcoplado = control<QLineEdit>(this, "edtAcoplado");
-    for (QLineEdit *e : {edtCamion, edtAcoplado})
+    for (QLineEdit *e : {edtCamion, edtAcoplado}) {
         e->setMaxLength(7);
+        enMayusculas(e);
+    }
     dtpPartida = control<QDateTimeEdit>(this, "dtpPartida");
     dtpPartida->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     dtpPartida->setDateTime(QDateTime::currentDateTime());
@@ -426,6 +429,10 @@ void TFCPE::butEmitirClick()
                                     : QString());
         butEmitir->setEnabled(false);
         abrirPdfCPE(ctx_, titular(), id);
+        ctx_.prompts->info(QStringLiteral("La AFIP autorizó la Carta de Porte Electrónica ") + f.numero() +
+                               (f.ctg.isEmpty() ? QString() : QStringLiteral(" con el CTG ") + f.ctg) +
+                               QLatin1Char('.'),
+                           QStringLiteral("Información"));
     } catch (const Cancelado &) {
     } catch (const Error &e) {
         ctx_.prompts->warning(e.message());

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -51,11 +52,19 @@ QDialog *formulario(QWidget *parent, const char *name, const QString &titulo, QF
     ok->setObjectName(QStringLiteral("butAceptar"));
     auto *no = bb->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     no->setObjectName(QStringLiteral("butCancelar"));
-    QObject::connect(bb, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    // A form checks its values before it closes: the question comes after, about values that hold.
+    QObject::connect(bb, &QDialogButtonBox::accepted, d, [d] {
+        const auto valido = d->property("valido").value<std::function<bool()>>();
+        if (!valido || valido())
+            d->accept();
+    });
     QObject::connect(bb, &QDialogButtonBox::rejected, d, &QDialog::reject);
     v->addWidget(bb);
     return d;
 }
+
+// The check a form runs when "Aceptar" is pressed; false keeps it open.
+void alAceptar(QDialog *d, std::function<bool()> valido) { d->setProperty("valido", QVariant::fromValue(valido)); }
 
 } // namespace
 
@@ -103,6 +112,13 @@ TFCPEs::TFCPEs(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     dbgCPE->setCalculatedFields({QStringLiteral("EstadoNombre")});
     for (const char *f : {"Emision", "InicioEstado", "Vencimiento", "Partida"})
         dbgCPE->setFormatter(QLatin1String(f), [](const QVariant &x) { return fechaCPE(x); });
+    // Weights with the thousands point of the other grids, in every language of the desktop.
+    for (const char *f : {"Bruto", "Tara", "BrutoDescarga", "TaraDescarga"})
+        dbgCPE->setFormatter(QLatin1String(f), [](const QVariant &x) {
+            return x.isNull() || x.toString().isEmpty()
+                       ? QString()
+                       : QLocale(QLocale::Spanish, QLocale::Argentina).toString(x.toLongLong());
+        });
     v->addWidget(dbgCPE, 1);
 
     auto *abajo = new QHBoxLayout;
@@ -319,6 +335,15 @@ void TFCPEs::butConfirmarClick()
     tara->setValue(dbgCPE->currentValue(QStringLiteral("Tara")).toInt());
     form->addRow(QStringLiteral("Peso bruto de descarga"), bruto);
     form->addRow(QStringLiteral("Tara de descarga"), tara);
+    alAceptar(d, [this, bruto, tara] {
+        const int b = bruto->value(), t = tara->value();
+        if (b >= 1 && t >= 1 && t < b)
+            return true;
+        ctx_.prompts->warning(QStringLiteral("Los kilos de descarga no son válidos: el bruto y la tara van de 1 a "
+                                             "88.000 kg y la tara debe ser menor que el bruto."));
+        (t >= b ? tara : bruto)->setFocus();
+        return false;
+    });
     const bool ok = d->exec() == QDialog::Accepted;
     const int b = bruto->value(), t = tara->value();
     delete d;
@@ -351,15 +376,18 @@ void TFCPEs::butContingenciaClick()
     descripcion->setMaxLength(140);
     form->addRow(QStringLiteral("Motivo"), concepto);
     form->addRow(QStringLiteral("Descripción"), descripcion);
+    alAceptar(d, [this, concepto, descripcion] {
+        if (concepto->currentData().toString() != QLatin1String("F") || !descripcion->text().trimmed().isEmpty())
+            return true;
+        ctx_.prompts->warning(QStringLiteral("Describa la contingencia cuando el motivo es \"Otro\"."));
+        descripcion->setFocus();
+        return false;
+    });
     const bool ok = d->exec() == QDialog::Accepted;
     const QString c = concepto->currentData().toString(), t = descripcion->text().trimmed();
     delete d;
     if (!ok)
         return;
-    if (c == QLatin1String("F") && t.isEmpty()) {
-        ctx_.prompts->warning(QStringLiteral("Describa la contingencia cuando el motivo es \"Otro\"."));
-        return;
-    }
     operar(QStringLiteral("¿Confirma que informa una contingencia para la Carta de Porte Electrónica %1?"),
            [&](qint64 id) { GestorCPE(ctx_, titular()).informarContingencia(id, c, t); });
 }

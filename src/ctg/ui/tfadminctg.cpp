@@ -340,6 +340,8 @@ void TFAdminCTG::falla(const FallaCTG &f, bool avisoTransporte)
         if (f.transporte)
             ctx_.prompts->warning(QStringLiteral("Hay problemas con los servicios web de AFIP, intente más tarde.\r\n"
                                                  "\r\nNO se trata de un problema de Tolvex."));
+        else if (ticketRechazado(f.mensaje)) // refused even with a new ticket: said, never silent
+            ctx_.prompts->error(f.mensaje);
         return;
     }
     ctx_.prompts->error(f.mensaje);
@@ -362,6 +364,27 @@ void TFAdminCTG::fallaEscritura(const FallaCTG &f, ctg::EscrituraCTG &registro, 
     ctx_.prompts->error(texto);
 }
 
+void TFAdminCTG::conTicket(std::function<void(const ctg::authType &)> trabajo,
+                           std::function<void(const std::optional<FallaCTG> &)> listo, bool reintento)
+{
+    const ctg::authType auth = auth_;
+    enSegundoPlano(
+        this, [trabajo, auth] { trabajo(auth); },
+        [this, trabajo, listo, reintento](const std::optional<FallaCTG> &f) {
+            if (f && !reintento && ticketRechazado(f->mensaje)) {
+                // The agency no longer knows the ticket (it restarted or revoked it): one new one.
+                DescartarTicket(ctx_, titular_.cuit);
+                const QString estado = lblEstado_->text();
+                if (ObtenerAutorizacion()) {
+                    lblEstado_->setText(estado);
+                    conTicket(trabajo, listo, true);
+                    return;
+                }
+            }
+            listo(f);
+        });
+}
+
 void TFAdminCTG::listar(const QString &estado, std::function<Rows(const Config &, const ctg::authType &)> llamada,
                         bool detalle, ModoDetalle modo, bool avisoTransporte)
 {
@@ -371,45 +394,43 @@ void TFAdminCTG::listar(const QString &estado, std::function<Rows(const Config &
     const int op = operacion_;
     auto res = std::make_shared<Rows>();
     const Config cfg = ctx_.config;
-    const ctg::authType auth = auth_;
-    enSegundoPlano(
-        this, [cfg, auth, res, llamada] { *res = llamada(cfg, auth); },
-        [this, op, res, detalle, modo, avisoTransporte](const std::optional<FallaCTG> &f) {
-            if (op != operacion_)
-                return;
-            if (f) {
-                falla(*f, avisoTransporte);
-                terminar();
-                return;
-            }
-            filas_ = *res;
-            mostrarFilas();
-            if (!detalle || filas_.isEmpty()) {
-                terminar();
-                return;
-            }
-            QStringList ctgs;
-            for (int i = 0; i < filas_.size(); ++i)
-                ctgs << filas_.value(i, QStringLiteral("ctg")).toString();
-            detalles_ = new DetallesCTG(ctx_.config, auth_, consultasSimultaneas(ctx_.config), this);
-            connectAction(detalles_.data(), &DetallesCTG::consultando, this, ctx_.prompts, [this](int i) {
-                lblEstado_->setText(QStringLiteral("Consultando CP ") +
-                                    filas_.value(i, QStringLiteral("cartaPorte")).toString() + QStringLiteral(" (") +
-                                    QString::number(i + 1) + QStringLiteral(" de ") + QString::number(filas_.size()) +
-                                    QStringLiteral(")..."));
-            });
-            connectAction(detalles_.data(), &DetallesCTG::detalle, this, ctx_.prompts,
-                          [this, modo](int i, const ctg::consultarDetalleCTGReturnType &r) {
-                              if (!r.consultarDetalleCTGDatos || i >= filas_.size())
-                                  return;
-                              llenarDetalle(filas_, i, *r.consultarDetalleCTGDatos, modo);
-                              mostrarFilas();
-                          });
-            connectAction(detalles_.data(), &DetallesCTG::fallo, this, ctx_.prompts,
-                          [this, avisoTransporte](int, const FallaCTG &f) { falla(f, avisoTransporte); });
-            connectAction(detalles_.data(), &DetallesCTG::terminado, this, ctx_.prompts, [this] { terminar(); });
-            detalles_->iniciar(ctgs);
-        });
+    conTicket([cfg, res, llamada](const ctg::authType &auth) { *res = llamada(cfg, auth); },
+              [this, op, res, detalle, modo, avisoTransporte](const std::optional<FallaCTG> &f) {
+                  if (op != operacion_)
+                      return;
+                  if (f) {
+                      falla(*f, avisoTransporte);
+                      terminar();
+                      return;
+                  }
+                  filas_ = *res;
+                  mostrarFilas();
+                  if (!detalle || filas_.isEmpty()) {
+                      terminar();
+                      return;
+                  }
+                  QStringList ctgs;
+                  for (int i = 0; i < filas_.size(); ++i)
+                      ctgs << filas_.value(i, QStringLiteral("ctg")).toString();
+                  detalles_ = new DetallesCTG(ctx_.config, auth_, consultasSimultaneas(ctx_.config), this);
+                  connectAction(detalles_.data(), &DetallesCTG::consultando, this, ctx_.prompts, [this](int i) {
+                      lblEstado_->setText(QStringLiteral("Consultando CP ") +
+                                          filas_.value(i, QStringLiteral("cartaPorte")).toString() +
+                                          QStringLiteral(" (") + QString::number(i + 1) + QStringLiteral(" de ") +
+                                          QString::number(filas_.size()) + QStringLiteral(")..."));
+                  });
+                  connectAction(detalles_.data(), &DetallesCTG::detalle, this, ctx_.prompts,
+                                [this, modo](int i, const ctg::consultarDetalleCTGReturnType &r) {
+                                    if (!r.consultarDetalleCTGDatos || i >= filas_.size())
+                                        return;
+                                    llenarDetalle(filas_, i, *r.consultarDetalleCTGDatos, modo);
+                                    mostrarFilas();
+                                });
+                  connectAction(detalles_.data(), &DetallesCTG::fallo, this, ctx_.prompts,
+                                [this, avisoTransporte](int, const FallaCTG &f) { falla(f, avisoTransporte); });
+                  connectAction(detalles_.data(), &DetallesCTG::terminado, this, ctx_.prompts, [this] { terminar(); });
+                  detalles_->iniciar(ctgs);
+              });
 }
 
 void TFAdminCTG::butConsultaCTGClick()
@@ -421,7 +442,7 @@ void TFAdminCTG::butConsultaCTGClick()
             ctg::consultarCTGRequestType r;
             r.auth = auth;
             r.consultarCTGDatos.fechaEmisionDesde = desde;
-            return filasConsultaCTG(ctg::CTGServicePortType(cfg).consultarCTG(r));
+            return filasConsultaCTG(revisarTicket(ctg::CTGServicePortType(cfg).consultarCTG(r)));
         },
         chkDetalle_->isChecked(), ModoDetalle::Consulta, true);
 }
@@ -433,7 +454,7 @@ void TFAdminCTG::butRechazadosClick()
         [](const Config &cfg, const ctg::authType &auth) {
             ctg::consultarCTGRechazadosRequestType r;
             r.auth = auth;
-            return filasRechazados(ctg::CTGServicePortType(cfg).consultarCTGRechazados(r));
+            return filasRechazados(revisarTicket(ctg::CTGServicePortType(cfg).consultarCTGRechazados(r)));
         },
         chkRechazado_->isChecked(), ModoDetalle::Rechazados, false);
 }
@@ -452,7 +473,7 @@ void TFAdminCTG::butCTGPorPatenteClick()
             ctg::consultarCTGActivosPorPatenteRequestType r;
             r.auth = auth;
             r.patente = patente;
-            return filasPatente(ctg::CTGServicePortType(cfg).consultarCTGActivosPorPatente(r));
+            return filasPatente(revisarTicket(ctg::CTGServicePortType(cfg).consultarCTGActivosPorPatente(r)));
         },
         chkDetallePatente_->isChecked(), ModoDetalle::Patente, false);
 }
@@ -471,14 +492,12 @@ void TFAdminCTG::butDetalleCTGClick()
     const int op = operacion_;
     auto res = std::make_shared<Rows>();
     const Config cfg = ctx_.config;
-    const ctg::authType auth = auth_;
-    enSegundoPlano(
-        this,
-        [cfg, auth, numero, res] {
+    conTicket(
+        [cfg, numero, res](const ctg::authType &auth) {
             ctg::consultarDetalleCTGRequestType r;
             r.auth = auth;
             r.ctg = numero;
-            *res = filaDetalleCTG(ctg::CTGServicePortType(cfg).consultarDetalleCTG(r));
+            *res = filaDetalleCTG(revisarTicket(ctg::CTGServicePortType(cfg).consultarDetalleCTG(r)));
         },
         [this, op, res](const std::optional<FallaCTG> &f) {
             if (op != operacion_)
@@ -518,10 +537,10 @@ void TFAdminCTG::butAnularClick()
     const int op = operacion_;
     auto res = std::make_shared<ctg::operacionCTGReturnType>();
     const Config cfg = ctx_.config;
-    enSegundoPlano(
-        this,
-        [cfg, r, res] {
-            *res = ctg::CTGServicePortType(cfg).anularCTG(r);
+    conTicket(
+        [cfg, r, res](const ctg::authType &auth) mutable {
+            r.auth = auth;
+            *res = revisarTicket(ctg::CTGServicePortType(cfg).anularCTG(r));
             ctg::comprobarOperacion(*res, r.datosAnularCTG.ctg, r.datosAnularCTG.cartaPorte);
         },
         [this, op, res, registro, ctg = r.datosAnularCTG.ctg](const std::optional<FallaCTG> &f) {
@@ -535,10 +554,47 @@ void TFAdminCTG::butAnularClick()
                 ctx_.prompts->info(
                     mensajeOperacionCTG(QStringLiteral("Resultado de la anulación de CTG:"), *res->datosResponse),
                     QStringLiteral("Información"));
+                refrescarEstado(res->datosResponse->ctg);
             } else {
                 registro->rechazada(res->arrayErrores.join(QStringLiteral("\r\n")));
                 ctx_.prompts->error(errorOperacionCTG(QStringLiteral("de la anulación"), *res));
             }
+        });
+}
+
+void TFAdminCTG::refrescarEstado(qint64 ctg)
+{
+    // The rows of the grid that show that CTG take the state the agency holds now.
+    const int colCTG = int(camposDataAFIP().indexOf(QStringLiteral("ctg")));
+    const int colEstado = int(camposDataAFIP().indexOf(QStringLiteral("estado")));
+    QList<int> filas;
+    for (int i = 0; i < filas_.size(); ++i)
+        if (numeroSinPuntos(filas_.rows[i].value(colCTG).toString()) == ctg)
+            filas << i;
+    if (filas.isEmpty() || ctg <= 0)
+        return;
+    comenzar(QStringLiteral("Consultando CTG..."));
+    const int op = operacion_;
+    auto res = std::make_shared<ctg::consultarDetalleCTGReturnType>();
+    const Config cfg = ctx_.config;
+    conTicket(
+        [cfg, ctg, res](const ctg::authType &auth) {
+            ctg::consultarDetalleCTGRequestType r;
+            r.auth = auth;
+            r.ctg = ctg;
+            *res = revisarTicket(ctg::CTGServicePortType(cfg).consultarDetalleCTG(r));
+        },
+        [this, op, res, filas, colEstado](const std::optional<FallaCTG> &f) {
+            if (op != operacion_)
+                return;
+            terminar(false);
+            // Without an answer the grid keeps what it showed; the operation itself was reported.
+            if (f || !res->consultarDetalleCTGDatos)
+                return;
+            for (int i : filas)
+                if (i < filas_.size())
+                    filas_.rows[i][colEstado] = res->consultarDetalleCTGDatos->estado;
+            mostrarFilas();
         });
 }
 
@@ -585,10 +641,10 @@ void TFAdminCTG::butCambiarClick()
     const int op = operacion_;
     auto res = std::make_shared<ctg::operacionCTGReturnType>();
     const Config cfg = ctx_.config;
-    enSegundoPlano(
-        this,
-        [cfg, r, res] {
-            *res = ctg::CTGServicePortType(cfg).cambiarDestinoDestinatarioCTGRechazado(r);
+    conTicket(
+        [cfg, r, res](const ctg::authType &auth) mutable {
+            r.auth = auth;
+            *res = revisarTicket(ctg::CTGServicePortType(cfg).cambiarDestinoDestinatarioCTGRechazado(r));
             ctg::comprobarOperacion(*res, r.datosCambiarDestinoDestinatarioCTGRechazado.ctg,
                                     r.datosCambiarDestinoDestinatarioCTGRechazado.cartaPorte);
         },
@@ -604,6 +660,7 @@ void TFAdminCTG::butCambiarClick()
                                                                       "Destintatario a CTG rechazado:"),
                                                        *res->datosResponse),
                                    QStringLiteral("Información"));
+                refrescarEstado(res->datosResponse->ctg);
             } else {
                 registro->rechazada(res->arrayErrores.join(QStringLiteral("\r\n")));
                 ctx_.prompts->error(errorOperacionCTG(QStringLiteral("del cambio de Destino y Destinatario"), *res));
@@ -628,8 +685,11 @@ void TFAdminCTG::butConstanciaClick()
     const int op = operacion_;
     auto res = std::make_shared<ctg::consultarConstanciaCTGPDFReturnType>();
     const Config cfg = ctx_.config;
-    enSegundoPlano(
-        this, [cfg, r, res] { *res = ctg::CTGServicePortType(cfg).consultarConstanciaCTGPDF(r); },
+    conTicket(
+        [cfg, r, res](const ctg::authType &auth) mutable {
+            r.auth = auth;
+            *res = revisarTicket(ctg::CTGServicePortType(cfg).consultarConstanciaCTGPDF(r));
+        },
         [this, op, res, ctgTexto](const std::optional<FallaCTG> &f) {
             if (op != operacion_)
                 return;

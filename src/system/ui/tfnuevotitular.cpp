@@ -32,7 +32,6 @@ TFNuevoTitular::TFNuevoTitular(Prompts &prompts, QWidget *parent) : QDialog(pare
     edtCUIT->setFixedWidth(edtCUIT->fontMetrics().horizontalAdvance(QStringLiteral("00-00000000-00")) + 16);
     butAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     butAceptar->setObjectName(QStringLiteral("butAceptar"));
-    butAceptar->setDefault(true);
     butCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     butCancelar->setObjectName(QStringLiteral("butCancelar"));
 

@@ -5,6 +5,7 @@
 #include "base/appcontext.h"
 #include "base/prompts.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ TFAgregaDistancia::TFAgregaDistancia(AppContext &ctx, const Rows &destinos, QWid
 
     connectAction(butAceptar, &QPushButton::clicked, this, ctx_.prompts, &TFAgregaDistancia::butAceptarClick);
     connect(butCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    sinBotonPorDefecto(this);
 }
 
 void TFAgregaDistancia::setProcedencia(const QString &nombre) { lblProcedencia_->setText(nombre); }

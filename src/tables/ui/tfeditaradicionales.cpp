@@ -7,6 +7,7 @@
 #include "store/td.h"
 #include "tables/localidades.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ TFEditarAdicionales::TFEditarAdicionales(AppContext &ctx, QWidget *parent) : QDi
     Db &db = ctx_.td->db();
     cmbProvincia_->setRows(provincias(db), QStringLiteral("ProvinciaAFIPID"), QStringLiteral("ProvinciaNombre"));
     cmbLocalidad_->setRows(localidades(db), QStringLiteral("LocalidadID"), QStringLiteral("LocalidadNombre"));
+    sinBotonPorDefecto(this);
 }
 
 void TFEditarAdicionales::setDatos(const QString &razonSocial, const QString &domicilio, const QVariant &localidadID)

@@ -137,6 +137,8 @@ TFFiltroFecha::TFFiltroFecha(const QDate &desde, const QDate &hasta, QWidget *pa
     g->addWidget(dtpHasta, 1, 1);
     butFiltrar = boton(this, "butFiltrar", QStringLiteral("Filtrar"));
     butSacarFiltro = boton(this, "butSacarFiltro", QStringLiteral("Sacar Filtro"));
+    // Filtering only shows rows: Enter in a date filters.
+    butFiltrar->setDefault(true);
     auto *h = new QHBoxLayout;
     h->addWidget(butFiltrar);
     h->addWidget(butSacarFiltro);

@@ -5,6 +5,7 @@
 #include "base/prompts.h"
 #include "base/ui/errorreport.h"
 #include "widgets/dbgrid.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -59,12 +60,14 @@ TFTabla::TFTabla(AppContext &ctx, const TablaReferencia &ref, const QString &gri
     botones_->addStretch();
     layout_->addLayout(botones_);
     resize(640, 420);
+    sinBotonPorDefecto(this); // Enter never adds, changes or deletes a row
 }
 
 QPushButton *TFTabla::agregarBoton(const QString &name, const QString &caption)
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(name);
+    b->setAutoDefault(false);
     botones_->insertWidget(botones_->count() - 1, b);
     return b;
 }

@@ -103,7 +103,10 @@ void TFNuevaCPNueva::CargarCP(qint64 id, bool bCorregir)
             g.pesadaCambiada();
             g.edtKgsEstimados->clear();
         }
+        // The stored quality is chosen again, so that a reprint marks the same box.
         g.sinCalidad();
+        if (c.calidad)
+            (*c.calidad ? g.rbtConforme : g.rbtCondicional)->setChecked(true);
     }
 
     // 7

@@ -46,7 +46,8 @@ void TFNuevaCPNueva::butCTGClick()
     };
     pasos.horasSalida = [this] {
         TFHorasSalida dlg(this);
-        dlg.exec();
+        if (dlg.exec() != QDialog::Accepted)
+            return -1;
         const auto *c = dlg.findChild<QComboBox *>(QStringLiteral("cmbHorasSalida"));
         return c && c->currentIndex() >= 0 ? c->currentIndex() : 24;
     };

@@ -184,9 +184,9 @@ void TFNuevaCPNueva::AgregarProcedencia()
     std::optional<qint64> loc;
     if (r->localidadID.isValid() && !r->localidadID.isNull())
         loc = r->localidadID.toLongLong();
-    // The earlier form has no RENSPA: the place is stored without one.
+    // Every box the dialog shows is stored with the place; the earlier form prints no RENSPA.
     const QString renspa = anterior() ? QString() : r->renspa;
-    const qint64 id = tolvex::AgregarProcedencia(db(), r->direccion, loc, r->establecimiento, renspa);
+    const qint64 id = tolvex::AgregarProcedencia(db(), r->direccion, loc, r->establecimiento, r->renspa, r->cp);
     ui_->granos->edtProcedenciaEstablecimiento->setText(r->establecimiento.trimmed());
     ui_->granos->cmbDireccionProcedenciaQ->setRows(consultaProcedencias(db()), QStringLiteral("ProcedenciaID"),
                                                    QStringLiteral("ProcedenciaDireccion"));
@@ -204,7 +204,7 @@ void TFNuevaCPNueva::AgregarDestino()
     std::optional<qint64> loc;
     if (r->localidadID.isValid() && !r->localidadID.isNull())
         loc = r->localidadID.toLongLong();
-    const qint64 id = tolvex::AgregarDestino(db(), r->direccion, loc);
+    const qint64 id = tolvex::AgregarDestino(db(), r->direccion, loc, r->cp);
     ui_->destino->cmbDireccionDestinoQ->setRows(consultaLugaresDestino(db()), QStringLiteral("LugarDestinoID"),
                                                 QStringLiteral("LugarDestinoNombre"));
     ui_->destino->cmbDireccionDestinoQ->setKey(id);

@@ -6,6 +6,7 @@
 #include "base/appcontext.h"
 #include "base/ui/aspecto.h"
 #include "base/ui/errorreport.h"
+#include "widgets/sinbotonpordefecto.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -183,6 +184,8 @@ void TFNuevaCPNueva::construir()
     }
 
     conectar();
+    // A stray Enter stores, asks for the CTG or opens the COT of nothing: no button is the default.
+    sinBotonPorDefecto(this);
 }
 
 // The behaviour of the controls: every handler runs as one reported action.

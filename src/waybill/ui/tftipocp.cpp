@@ -105,16 +105,18 @@ TFTipoCP::TFTipoCP(Prompts &prompts, QWidget *parent) : QDialog(parent), prompts
         v->addWidget(l);
         return v;
     };
-    pics->addLayout(column(imgSimple, QStringLiteral("No")));
-    pics->addSpacing(12);
+    // The pictures stand in the buttons' order: "Sí", then "No".
     pics->addLayout(column(imgDoble, QStringLiteral("Sí")));
+    pics->addSpacing(12);
+    pics->addLayout(column(imgSimple, QStringLiteral("No")));
 
     auto *butSi = new QPushButton(QStringLiteral("Sí"), this);
     butSi->setObjectName(QStringLiteral("butSi"));
     auto *butNo = new QPushButton(QStringLiteral("No"), this);
     butNo->setObjectName(QStringLiteral("butNo"));
-    butSi->setAutoDefault(false);
-    butNo->setAutoDefault(false);
+    // Return on the focused button answers as its click does (the choice stores nothing).
+    butSi->setAutoDefault(true);
+    butNo->setAutoDefault(true);
     connectAction(butSi, &QPushButton::clicked, this, prompts_, [this] { contestar(true); });
     connectAction(butNo, &QPushButton::clicked, this, prompts_, [this] { contestar(false); });
     auto *botones = new QHBoxLayout;
