@@ -61,17 +61,14 @@ class TFAdminCTG : public QDialog
     void listar(const QString &estado, std::function<Rows(const Config &, const ctg::authType &)> llamada, bool detalle,
                 ModoDetalle modo, bool avisoTransporte);
     void falla(const FallaCTG &f, bool avisoTransporte);
-<<<<<<< HEAD
     // A write's failure: settles or keeps its record; an unknown outcome is looked up, never re-sent.
     void fallaEscritura(const FallaCTG &f, ctg::EscrituraCTG &registro, qint64 ctg);
-=======
     // Asks the agency for the CTG's state and shows it in the rows of the grid that hold it.
     void refrescarEstado(qint64 ctg);
     // Runs trabajo off the window's thread with the holder's ticket, then listo. When the agency
     // refused the ticket, it is dropped, one new ticket is asked for and trabajo runs once more.
     void conTicket(std::function<void(const ctg::authType &)> trabajo,
                    std::function<void(const std::optional<FallaCTG> &)> listo, bool reintento = false);
->>>>>>> i28a
 
     AppContext &ctx_;
     bool mostrado_ = false;
