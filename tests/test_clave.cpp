@@ -173,8 +173,9 @@ void TestClave::textoDeRecuperacion()
     QCOMPARE(t.size(), 64 + 7);
     QCOMPARE(t.count(QLatin1Char('-')), 7);
     QCOMPARE(ClaveBase::desdeRecuperacion(t), k);
-    QCOMPARE(ClaveBase::desdeRecuperacion(QStringLiteral("  ") + t.toLower().replace(QLatin1Char('-'), QLatin1Char(' '))),
-             k);
+    QCOMPARE(
+        ClaveBase::desdeRecuperacion(QStringLiteral("  ") + t.toLower().replace(QLatin1Char('-'), QLatin1Char(' '))),
+        k);
     // Any other text is a passphrase, as typed.
     QCOMPARE(ClaveBase::desdeRecuperacion(QStringLiteral(" clave-de-la-oficina ")), QByteArray("clave-de-la-oficina"));
 }
@@ -304,13 +305,12 @@ void TestClave::recuperarEnOtraPC()
 
     Salida s = correr(b.dataDir(), recuperar);
     QCOMPARE(s.codigo, 1);
-    QVERIFY2(s.err.contains(QStringLiteral(
-                 "La base de datos de la copia no se abre con la clave de esta instalación.")),
-             qPrintable(s.err));
+    QVERIFY2(
+        s.err.contains(QStringLiteral("La base de datos de la copia no se abre con la clave de esta instalación.")),
+        qPrintable(s.err));
     QVERIFY(s.err.contains(QStringLiteral("--clave-archivo")));
 
-    s = correr(b.dataDir(), recuperar + QStringList{QStringLiteral("--clave-archivo")},
-               QByteArray(64, 'A') + '\n');
+    s = correr(b.dataDir(), recuperar + QStringList{QStringLiteral("--clave-archivo")}, QByteArray(64, 'A') + '\n');
     QCOMPARE(s.codigo, 1);
     QVERIFY2(s.err.contains(QStringLiteral("La clave de recuperación ingresada no abre la base de datos de la copia.")),
              qPrintable(s.err));

@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <openssl/rand.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,10 +249,7 @@ void ClaveBase::escribir(Registro r)
     leido_ = true;
 }
 
-QString ClaveBase::ubicacion()
-{
-    return leer().enLlavero ? QStringLiteral("el llavero del escritorio") : archivo();
-}
+QString ClaveBase::ubicacion() { return leer().enLlavero ? QStringLiteral("el llavero del escritorio") : archivo(); }
 
 QByteArray ClaveBase::actual()
 {
