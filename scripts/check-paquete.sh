@@ -50,7 +50,8 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$ent
 
 # The installed layout works: the program finds localidades.mdb in ../share/tolvex/.
 "$work/root/usr/bin/tolvex" --version | grep -qx "$version" || fail "tolvex --version"
-out=$(env -u TOLVEX_DATABASE_PASSWORD TOLVEX_DATA_DIR="$work/datos" QT_QPA_PLATFORM=offscreen \
+out=$(env -u TOLVEX_DATABASE_PASSWORD TOLVEX_DATA_DIR="$work/datos" XDG_CONFIG_HOME="$work/config" \
+      TOLVEX_SEGURIDAD_LLAVERO=no QT_QPA_PLATFORM=offscreen \
       "$work/root/usr/bin/tolvex" --init 2>"$work/init.err") || fail "tolvex --init instalado: $(cat "$work/init.err")"
 echo "$out" | grep -q 'Versión del esquema: 20210315' || fail "tolvex --init: $out"
 echo "Paquete correcto: $(basename "$deb")"

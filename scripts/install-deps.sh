@@ -13,6 +13,7 @@ PKGS=(
   xvfb xauth imagemagick
   python3 clang-format
   dpkg-dev desktop-file-utils
+  qtkeychain-qt6-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

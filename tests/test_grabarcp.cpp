@@ -386,7 +386,7 @@ void TestGrabarCP::blancoUsadoMientrasTanto()
            {f.titular});
     a.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoArchivoCPID=?"), {a.lastInsertId()});
     Db b;
-    b.open(f.env.td->rutaBase(), f.env.ctx.config.databasePassword().toUtf8());
+    b.open(f.env.td->rutaBase(), f.env.td->clave());
     ScriptedPrompts promptsB;
     EditorState editorB;
 

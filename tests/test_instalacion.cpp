@@ -98,6 +98,8 @@ void TestInstalacion::usuarioSinPermisoSobreLaCarpetaDelPrograma()
     env.insert(QStringLiteral("HOME"), datos);
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
+    // An office's own key, so that the administrator below opens the clerk's book with it.
+    env.insert(QStringLiteral("TOLVEX_DATABASE_PASSWORD"), QStringLiteral("clave de la oficina"));
     const QStringList comoNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                  QStringLiteral("--clear-groups"), prog + QStringLiteral("/tolvex")};
     const QStringList antes = listado(prog);
@@ -110,7 +112,7 @@ void TestInstalacion::usuarioSinPermisoSobreLaCarpetaDelPrograma()
     const QString base = datos + QStringLiteral("/ADODB/tolvex4.mdb");
     {
         Db db;
-        db.open(base, QByteArrayLiteral("Qm7tz905"));
+        db.open(base, QByteArrayLiteral("clave de la oficina"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Localidades WHERE LocalidadAFIPID>0")).toInt(), 21693);
         db.exec(QStringLiteral("INSERT INTO Titulares (TitularNombre, TitularCUIT) VALUES (?,?)"),
                 {QStringLiteral("Acopio del Sur S.A."), QStringLiteral("20-12345678-6")});
@@ -122,7 +124,7 @@ void TestInstalacion::usuarioSinPermisoSobreLaCarpetaDelPrograma()
     QVERIFY2(s.codigo == 0, qPrintable(s.err));
     {
         Db db;
-        db.open(base, QByteArrayLiteral("Qm7tz905"));
+        db.open(base, QByteArrayLiteral("clave de la oficina"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CPxArchivo")).toInt(), 2);
     }
     QCOMPARE(listado(prog), antes); // nothing written beside the program

@@ -159,7 +159,7 @@ void TestRespaldo::guardarYLeerConLibzip()
     for (auto it = e.begin(); it != e.end(); ++it) {
         QVERIFY2(!it.key().contains(QLatin1Char('/')), qPrintable(it.key()));
         QVERIFY(!it.value().contains("PRIVATE KEY"));
-        QVERIFY(!it.value().contains(env.ctx.config.databasePassword().toUtf8()));
+        QVERIFY(!it.value().contains(env.td->clave()));
     }
     QVERIFY(!e.value(QStringLiteral("tolvex4.mdb")).startsWith("SQLite format 3"));
     QCOMPARE(e.value(QStringLiteral("tra.ini")), QByteArray("[CUIT 20123456786]\r\nToken=abc\r\n"));
@@ -168,7 +168,7 @@ void TestRespaldo::guardarYLeerConLibzip()
     const QString extraida = env.dataDir() + QStringLiteral("/leida.mdb");
     escribir(extraida, e.value(QStringLiteral("tolvex4.mdb")));
     Db db;
-    db.open(extraida, env.ctx.config.databasePassword().toUtf8());
+    db.open(extraida, env.td->clave());
     QCOMPARE(nombresTitulares(db), QStringList{QStringLiteral("Acopio Norte")});
     QVERIFY(!avance.isEmpty());
     QCOMPARE(avance.last(), 100);
@@ -212,7 +212,7 @@ void TestRespaldo::recuperarLaCopia()
     QCOMPARE(nombresTitulares(env.db()), QStringList{QStringLiteral("Acopio Norte")});
     // The replaced data is in tolvex4.mdb.bak; tickets of the replaced data are gone.
     Db bak;
-    bak.open(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.bak"), env.ctx.config.databasePassword().toUtf8());
+    bak.open(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.bak"), env.td->clave());
     QCOMPARE(nombresTitulares(bak), (QStringList{QStringLiteral("Acopio Norte"), QStringLiteral("Agregado después")}));
     QVERIFY(!QFile::exists(env.ctx.folders.temp + QStringLiteral("tra.ini")));
     QVERIFY(!env.ctx.ticket.isValid());
@@ -250,7 +250,7 @@ void TestRespaldo::recuperacionesRechazadas()
     QVERIFY(env.open());
     addTitular(env.db(), QStringLiteral("Acopio Norte"), QStringLiteral("20-12345678-6"));
     env.td->Desconectar();
-    const QByteArray key = env.ctx.config.databasePassword().toUtf8();
+    const QByteArray key = env.td->clave();
     const QString dir = env.dataDir();
     const QString archivo = dir + QStringLiteral("/copia.tolvex");
     const QByteArray log = "Fecha: 01/01/2026\r\n";
@@ -364,7 +364,7 @@ void TestRespaldo::baseDanadaSeAvisaAntesDeGuardar()
         t.commit();
     }
     env.td->Desconectar();
-    const QByteArray key = env.ctx.config.databasePassword().toUtf8();
+    const QByteArray key = env.td->clave();
     const QString actual = env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb");
     danarTabla(actual, QStringLiteral("Choferes"), key);
 
@@ -468,7 +468,7 @@ void TestRespaldo::lineaDeComandos()
 
     {
         Db db;
-        db.open(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb"), env.ctx.config.databasePassword().toUtf8());
+        db.open(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb"), env.td->clave());
         addTitular(db, QStringLiteral("Agregado después"), QStringLiteral("20-22222222-3"));
     }
     const QString actual = env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb");
@@ -500,14 +500,14 @@ void TestRespaldo::lineaDeComandos()
 
     {
         Db db;
-        db.open(actual, env.ctx.config.databasePassword().toUtf8());
+        db.open(actual, env.td->clave());
         Transaction t(db);
         for (int i = 0; i < 300; ++i)
             db.exec(QStringLiteral("INSERT INTO Choferes (ChoferNombre) VALUES (?)"),
                     {QStringLiteral("Chofer número %1 con un nombre largo").arg(i)});
         t.commit();
     }
-    danarTabla(actual, QStringLiteral("Choferes"), env.ctx.config.databasePassword().toUtf8());
+    danarTabla(actual, QStringLiteral("Choferes"), env.td->clave());
     s = correr(datos, {QStringLiteral("verificar")});
     QCOMPARE(s.codigo, 1);
     QVERIFY(s.out.startsWith(QStringLiteral("La base de datos está dañada en las tablas: Choferes.\n")));

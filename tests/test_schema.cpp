@@ -319,10 +319,10 @@ void TestSchema::localityKeysConvertedOnce()
 {
     // The template's own localities point to ProvinciaID; the upgrade moves them to the agency's code.
     TestEnv env;
-    crearPlantilla(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
+    crearPlantilla(env.td->rutaPlantilla(), env.td->clave());
     {
         Db db;
-        db.open(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
+        db.open(env.td->rutaPlantilla(), env.td->clave());
         db.exec(QStringLiteral(
             "INSERT INTO Localidades (LocalidadNombre, LocalidadProvinciaID) VALUES ('VENADO VIEJO', 3)"));
     }
@@ -355,10 +355,10 @@ void TestSchema::newGrainsNotDuplicated()
 void TestSchema::platesWidenedKeepingRows()
 {
     TestEnv env;
-    crearPlantilla(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
+    crearPlantilla(env.td->rutaPlantilla(), env.td->clave());
     {
         Db db;
-        db.open(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
+        db.open(env.td->rutaPlantilla(), env.td->clave());
         QCOMPARE(textWidth(db.columnType(QStringLiteral("CP"), QStringLiteral("CPCamionID"))), 6);
         db.exec(QStringLiteral("INSERT INTO CP (CPID, CPNumero, CPCamionID, CPAcopladoID) VALUES (7, '000100000001', "
                                "'ABC123', 'XYZ987')"));
@@ -403,7 +403,7 @@ void TestSchema::failureMidwayCompletedByNextRun()
     QCOMPARE(env.prompts.shown.last().icon, Icon::Error);
     {
         Db db;
-        db.open(env.td->rutaBase(), env.ctx.config.databasePassword().toUtf8());
+        db.open(env.td->rutaBase(), env.td->clave());
         QVERIFY(db.scalar(QStringLiteral("SELECT EstadoVersion FROM Estado")).toString() != QLatin1String("20210315"));
         QVERIFY(db.hasColumn(QStringLiteral("Granos"), QStringLiteral("GranoAFIPID"))); // earlier steps stayed
         QVERIFY(!db.hasColumn(QStringLiteral("Localidades"), QStringLiteral("LocalidadAFIPID")));
@@ -492,9 +492,9 @@ struct OlderFileWithRows {
     qint64 cp1 = -1, cp2 = -1;
     explicit OlderFileWithRows(TestEnv &env)
     {
-        crearPlantilla(env.td->rutaBase(), env.ctx.config.databasePassword().toUtf8());
+        crearPlantilla(env.td->rutaBase(), env.td->clave());
         Db db;
-        db.open(env.td->rutaBase(), env.ctx.config.databasePassword().toUtf8());
+        db.open(env.td->rutaBase(), env.td->clave());
         db.exec(
             QStringLiteral("INSERT INTO Titulares (TitularNombre, TitularCUIT) VALUES ('Agro Uno', '20-12345678-6'), "
                            "('Campo Dos', '30-71234567-1')"));
@@ -563,7 +563,7 @@ void TestSchema::failingStatementRollsBackItsStep()
 {
     TestEnv env;
     const OlderFileWithRows old(env);
-    const QByteArray key = env.ctx.config.databasePassword().toUtf8();
+    const QByteArray key = env.td->clave();
     {
         Db db;
         db.open(env.td->rutaBase(), key);

@@ -1,5 +1,6 @@
 // The system window through clicks: backup and restore with their dialogs and messages, the
 // temporary folder, the tracing switch and the about box.
+#include "store/clavebase.h"
 #include "support/testenv.h"
 #include "system/respaldo.h"
 #include "system/ui/tfsistema.h"
@@ -81,6 +82,8 @@ class TestSistema : public QObject
     void acercaDe();
     void registrarTitular_data();
     void registrarTitular();
+    void claveDeRecuperacion();
+    void recuperarDeOtraPC();
 };
 
 void TestSistema::guardarYRecuperar()
@@ -299,6 +302,78 @@ void TestSistema::registrarTitular()
     if (acepta)
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT TitularCUIT FROM Titulares")).toString(),
                  QStringLiteral("20-12345678-6"));
+}
+
+// The recovery key is shown only after a question whose default is No.
+void TestSistema::claveDeRecuperacion()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    Ventana v(env);
+    const QString pregunta =
+        QStringLiteral("La clave de recuperación abre la base de datos y sus copias de seguridad en cualquier PC. "
+                       "¿Desea verla?");
+    env.prompts.answer(false);
+    clic(&v.w, "butClave");
+    QCOMPARE(env.prompts.shown.size(), 1);
+    QCOMPARE(env.prompts.shown.at(0).kind, QStringLiteral("yesno-no"));
+    QCOMPARE(env.prompts.shown.at(0).icon, Icon::Warning);
+    QCOMPARE(env.prompts.lastText(), pregunta);
+
+    env.prompts.clear();
+    env.prompts.answer(true);
+    clic(&v.w, "butClave");
+    QCOMPARE(env.prompts.shown.size(), 2);
+    QCOMPARE(env.prompts.shown.at(1).title, QStringLiteral("Clave de recuperación"));
+    QCOMPARE(env.prompts.lastText(),
+             QStringLiteral("Clave de recuperación de la base de datos:\r\n\r\n") +
+                 ClaveBase::textoRecuperacion(env.td->clave()) +
+                 QStringLiteral("\r\n\r\nAnótela en papel y guárdela lejos de la PC: con ella una copia de seguridad "
+                                "se recupera en otra PC."));
+}
+
+// A backup of another PC asks for its recovery key in a hidden input, again after a wrong one;
+// cancelled, nothing changes; with the right key the book is restored and keeps that key.
+void TestSistema::recuperarDeOtraPC()
+{
+    TestEnv a, b;
+    QVERIFY(a.open());
+    addTitular(a.db(), QStringLiteral("Acopio Norte"), QStringLiteral("20-12345678-6"));
+    const QString recuperacion = ClaveBase::textoRecuperacion(a.td->clave());
+    a.td->Desconectar();
+    const QString archivo = a.dataDir() + QStringLiteral("/norte.tolvex");
+    Respaldo(a.ctx).guardar(archivo);
+    QVERIFY(b.open());
+    addTitular(b.db(), QStringLiteral("Otra PC"), QStringLiteral("20-12345678-6"));
+    Ventana v(b);
+    const QString pedido = QStringLiteral(
+        "La copia de seguridad no se abre con la clave de esta instalación. Ingrese la clave de recuperación de la "
+        "copia:");
+
+    b.prompts.answer(true);
+    b.prompts.answer(QStringList{archivo});
+    b.prompts.answer(true);
+    b.prompts.answer(QString());
+    clic(&v.w, "butRecuperar");
+    QCOMPARE(b.prompts.shown.at(3).kind, QStringLiteral("secret"));
+    QCOMPARE(b.prompts.shown.at(3).title, QStringLiteral("Clave de recuperación"));
+    QCOMPARE(b.prompts.shown.at(3).text, pedido);
+    QCOMPARE(b.prompts.lastText(), QStringLiteral("La copia de seguridad no puede ser restaurada.\r\nLa base de datos "
+                                                  "de la copia no se abre con la clave de esta instalación."));
+    QCOMPARE(titulares(b.db()), QStringList{QStringLiteral("Otra PC")});
+
+    b.prompts.clear();
+    b.prompts.answer(true);
+    b.prompts.answer(QStringList{archivo});
+    b.prompts.answer(true);
+    b.prompts.answer(QString(64, QLatin1Char('A')));
+    b.prompts.answer(recuperacion.toLower());
+    clic(&v.w, "butRecuperar");
+    QCOMPARE(b.prompts.shown.at(3).kind, QStringLiteral("secret"));
+    QCOMPARE(b.prompts.shown.at(4).kind, QStringLiteral("secret"));
+    QCOMPARE(b.prompts.lastText(), QStringLiteral("Copia de seguridad recuperada."));
+    QCOMPARE(titulares(b.db()), QStringList{QStringLiteral("Acopio Norte")});
+    QCOMPARE(ClaveBase::textoRecuperacion(b.td->clave()), recuperacion);
 }
 
 QTEST_MAIN(TestSistema)

@@ -27,7 +27,7 @@ QByteArray readAll(const QString &path)
 // An older-generation database: the template as it ships, before any upgrade.
 void makeOlderFile(TestEnv &env)
 {
-    crearPlantilla(env.td->rutaPlantilla(), env.ctx.config.databasePassword().toUtf8());
+    crearPlantilla(env.td->rutaPlantilla(), env.td->clave());
     QVERIFY(QFile::copy(env.td->rutaPlantilla(), env.td->rutaBase()));
 }
 
@@ -119,7 +119,7 @@ void TestStore::olderFileAsksAndBacksUpBeforeChanging()
     QCOMPARE(readAll(env.td->rutaBase() + QStringLiteral(".bak")), original);
     QVERIFY(QFile::exists(env.td->rutaPlantilla() + QStringLiteral(".bak")));
     Db bak;
-    bak.open(env.td->rutaBase() + QStringLiteral(".bak"), env.ctx.config.databasePassword().toUtf8());
+    bak.open(env.td->rutaBase() + QStringLiteral(".bak"), env.td->clave());
     QVERIFY(!bak.hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularLlavePrivada")));
 }
 
@@ -517,7 +517,7 @@ void TestStore::notATolvexFileIsNoOlderVersion()
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else {
         Db other;
-        other.open(base, kind == 1 ? QByteArray() : env.ctx.config.databasePassword().toUtf8());
+        other.open(base, kind == 1 ? QByteArray() : env.td->clave());
         other.exec(QStringLiteral("CREATE TABLE Clientes (Nombre TEXT)"));
     }
     QFile bak(base + QStringLiteral(".bak"));

@@ -28,4 +28,15 @@ QString Config::value(const QString &key, const QString &defaultValue) const
     return defaultValue;
 }
 
+bool Config::contains(const QString &key) const
+{
+    const QByteArray env = "TOLVEX_" + key.toUpper().replace(QLatin1Char('/'), QLatin1Char('_')).toLatin1();
+    if (qEnvironmentVariableIsSet(env.constData()))
+        return true;
+    if (programFolder_.isEmpty())
+        return false;
+    const QString ini = QDir(programFolder_).filePath(QStringLiteral("config.ini"));
+    return QFile::exists(ini) && QSettings(ini, QSettings::IniFormat).contains(key);
+}
+
 } // namespace tolvex

@@ -12,10 +12,13 @@ class Config
   public:
     explicit Config(const QString &programFolder = {});
     QString value(const QString &key, const QString &defaultValue = {}) const;
+    // True when the setting is given (environment or config.ini), even empty.
+    bool contains(const QString &key) const;
     QString programFolder() const { return programFolder_; }
 
     // Settings used in several places, with their defaults.
-    QString databasePassword() const { return value(QStringLiteral("Database/Password"), QStringLiteral("Qm7tz905")); }
+    // The office's own database key; empty when not set (each book then has a random key of its own).
+    QString databasePassword() const { return value(QStringLiteral("Database/Password")); }
     // The maker's update folder (ending in "/") and download page.
     QString updateUrl() const
     {

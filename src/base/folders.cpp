@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tolvex
 {
 
@@ -62,6 +65,20 @@ void Folders::createMissing() const
 {
     for (const QString &d : {cpaux, temp, log})
         QDir().mkpath(d);
+    // The book, its copies, the tickets and the logs: folders of earlier runs made with an open
+    // umask are closed too. The program folder, when it is the data folder, is left as installed.
+    QStringList propias{cpaux, temp, log, adodb};
+    if (datos != programa)
+        propias << datos;
+    for (const QString &d : propias) {
+        const QByteArray n = QFile::encodeName(d);
+        struct stat st;
+        if (::stat(n.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(n.constData(), st.st_mode & 0700);
+    }
 }
+
+void Folders::soloUsuario() { ::umask(077); }
 
 } // namespace tolvex

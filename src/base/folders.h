@@ -22,8 +22,12 @@ struct Folders {
     static Folders resolve(const QString &programFolder);
     // Fixes every folder under the given data folder.
     static Folders under(const QString &programFolder, const QString &dataFolder);
-    // Creates CPAUX, TEMP and LOG when missing (ADODB comes with the installation).
+    // Creates CPAUX, TEMP and LOG when missing (ADODB comes with the installation). The data
+    // folders the user owns are made readable by that user only.
     void createMissing() const;
+    // Everything the process creates from now on is readable by its user only (0600 files, 0700
+    // folders), whatever umask it was started with.
+    static void soloUsuario();
 };
 
 QString withSlash(const QString &path);

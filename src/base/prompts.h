@@ -26,6 +26,18 @@ class Prompts
     virtual void message(const QString &title, const QString &text, Icon icon) = 0;
     virtual bool askYesNo(const QString &title, const QString &text, Icon icon = Icon::Question) = 0;
     virtual bool askOkCancel(const QString &title, const QString &text, Icon icon = Icon::Question) = 0;
+    // A Yes/No question whose default answer (Enter) is No, for what shows or gives away a secret.
+    virtual bool askYesNoDefaultNo(const QString &title, const QString &text, Icon icon = Icon::Question)
+    {
+        return askYesNo(title, text, icon);
+    }
+    // A secret typed in a hidden input; empty when cancelled (or when nobody can type one).
+    virtual QString askSecret(const QString &title, const QString &label)
+    {
+        (void)title;
+        (void)label;
+        return {};
+    }
 
     // Empty result: the user cancelled.
     virtual QStringList openFiles(const FileDialog &d, bool multiple) = 0;

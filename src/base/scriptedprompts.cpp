@@ -31,6 +31,18 @@ bool ScriptedPrompts::askOkCancel(const QString &title, const QString &text, Ico
     return take().toBool();
 }
 
+bool ScriptedPrompts::askYesNoDefaultNo(const QString &title, const QString &text, Icon icon)
+{
+    shown.append({QStringLiteral("yesno-no"), title, text, icon, {}});
+    return take().toBool();
+}
+
+QString ScriptedPrompts::askSecret(const QString &title, const QString &label)
+{
+    shown.append({QStringLiteral("secret"), title, label, Icon::None, {}});
+    return take().toString();
+}
+
 QStringList ScriptedPrompts::openFiles(const FileDialog &d, bool)
 {
     shown.append({QStringLiteral("open"), d.title, {}, Icon::None, d});

@@ -10,7 +10,8 @@ namespace tolvex
 {
 
 struct Shown {
-    QString kind; // "message", "yesno", "okcancel", "open", "save", "folder", "beep", "open-system"
+    QString kind; // "message", "yesno", "yesno-no" (default No), "secret", "okcancel", "open", "save", "folder",
+                  // "beep", "open-system"
     QString title;
     QString text;
     Icon icon = Icon::None;
@@ -32,6 +33,8 @@ class ScriptedPrompts : public Prompts
     void message(const QString &title, const QString &text, Icon icon) override;
     bool askYesNo(const QString &title, const QString &text, Icon icon) override;
     bool askOkCancel(const QString &title, const QString &text, Icon icon) override;
+    bool askYesNoDefaultNo(const QString &title, const QString &text, Icon icon) override;
+    QString askSecret(const QString &title, const QString &label) override;
     QStringList openFiles(const FileDialog &d, bool multiple) override;
     QString saveFile(const FileDialog &d) override;
     QString chooseFolder(const QString &title, const QString &directory) override;

@@ -43,7 +43,7 @@ bool abrir(AppContext &ctx, Td &td)
         return false;
     }
     try {
-        td.db().open(td.rutaBase(), ctx.config.databasePassword().toUtf8());
+        td.abrir();
         if (!td.db().tableExists(QStringLiteral("RegistroCOT"))) {
             p.message(QStringLiteral("Error"),
                       QStringLiteral("La base de datos no está actualizada. Abra el programa una vez antes de "

@@ -70,8 +70,9 @@ const char *const kUso[] = {
     "tolvex certificado estado --titular CUIT",
     "tolvex certificado importar --titular CUIT --llave ARCHIVO.key --certificado ARCHIVO.crt",
     "tolvex respaldo guardar ARCHIVO.tolvex [--si]",
-    "tolvex respaldo recuperar ARCHIVO.tolvex [--si]",
+    "tolvex respaldo recuperar ARCHIVO.tolvex [--clave-archivo] [--si]",
     "tolvex verificar",
+    "tolvex clave mostrar",
     "tolvex exportar cartas [--campana 2025/2026|--todas] [--anuladas] [--filtro COLUMNA=VALOR]... --salida "
     "ARCHIVO.xlsx",
     "tolvex afip ticket --titular CUIT [--servicio wsctg]",
@@ -141,6 +142,10 @@ int runCommandLine(const QStringList &args)
     if (cmd == QLatin1String("respaldo")) {
         AppContext ctx = contexto();
         return comandoRespaldo(ctx, args.mid(2));
+    }
+    if (cmd == QLatin1String("clave")) {
+        AppContext ctx = contexto();
+        return comandoClave(ctx, args.mid(2));
     }
     if (cmd == QLatin1String("verificar")) {
         AppContext ctx = contexto();

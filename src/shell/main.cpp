@@ -1,3 +1,4 @@
+#include "base/folders.h"
 #include "shell/cli.h"
 #include "shell/ui/desktop.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    tolvex::Folders::soloUsuario();
     // Reprinting and the COT receipt render pages, which needs a GUI application's fonts but never a window.
     if (argc > 1 && (std::strcmp(argv[1], "imprimir") == 0 || std::strcmp(argv[1], "cot") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -221,6 +221,16 @@ void Db::close()
     }
 }
 
+void Db::rekey(const QByteArray &key)
+{
+    if (!db_ || key.isEmpty())
+        throw DbError(QStringLiteral("no se puede cambiar la clave de la base de datos"));
+    if (sqlite3_rekey(db_, key.constData(), key.size()) != SQLITE_OK)
+        raise();
+    // The new key must read the schema back.
+    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
 void Db::createFunction(const QString &name, int argCount, SqlFunction f)
 {
     if (!db_)

@@ -88,6 +88,8 @@ class Db
     // may not be allowed to write).
     void openReadOnly(const QString &path);
     void close();
+    // Re-encrypts the open file with a new key, in one transaction. Throws DbError.
+    void rekey(const QByteArray &key);
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
 

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/prompts.h"
 #include "store/actualizabase.h"
+#include "store/clavebase.h"
 #include "version.h"
 
 #include <QDateTime>
@@ -61,11 +62,28 @@ QString Td::rutaBase() const { return env_.folders->adodb + QStringLiteral("tolv
 QString Td::rutaPlantilla() const { return env_.folders->adodb + QStringLiteral("cp.mdb"); }
 QString Td::rutaLocalidades() const { return env_.folders->programa + QStringLiteral("localidades.mdb"); }
 
+QByteArray Td::clave()
+{
+    if (db_.isOpen() && !clave_.isEmpty())
+        return clave_;
+    ClaveBase claves(*env_.config, *env_.folders);
+    if (!QFile::exists(rutaBase()))
+        return claves.paraCrear();
+    Db db;
+    try {
+        return claves.abrir(db, rutaBase());
+    } catch (const DbError &) {
+        return claves.actual();
+    }
+}
+
+void Td::abrir() { clave_ = ClaveBase(*env_.config, *env_.folders).abrir(db_, rutaBase()); }
+
 bool Td::ConectarBase()
 {
     Prompts &p = **env_.prompts;
-    const QByteArray key = env_.config->databasePassword().toUtf8();
-    if (key.isEmpty()) {
+    ClaveBase claves(*env_.config, *env_.folders);
+    if (claves.deConfiguracion() && claves.actual().isEmpty()) {
         // Never a database in clear: without a key nothing is created or opened.
         try {
             GuardaLog(QStringLiteral("La clave de la base de datos (Database/Password) está vacía"));
@@ -80,13 +98,25 @@ bool Td::ConectarBase()
     }
     try {
         if (!QFile::exists(rutaBase())) {
-            // The template is part of the installation; a missing one is laid down anew.
-            if (!QFile::exists(rutaPlantilla()))
+            // A new book gets the installation's key (made now when there is none). The template is
+            // part of the installation; a missing one, or one of another key, is laid down anew.
+            const QByteArray key = claves.paraCrear();
+            bool plantillaSirve = false;
+            if (QFile::exists(rutaPlantilla())) {
+                Db t;
+                try {
+                    t.open(rutaPlantilla(), key);
+                    plantillaSirve = true;
+                } catch (const DbError &) {
+                }
+            }
+            if (!plantillaSirve)
                 crearPlantilla(rutaPlantilla(), key);
             if (!QFile::copy(rutaPlantilla(), rutaBase()))
                 throw Error(QStringLiteral("No se puede copiar %1").arg(rutaPlantilla()));
+            QFile::setPermissions(rutaBase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        db_.open(rutaBase(), key);
+        clave_ = claves.abrir(db_, rutaBase());
         if (!ConfirmaActualizacion()) {
             db_.close();
             return false;

@@ -48,6 +48,11 @@ class Td
     // before anything changes.
     bool ConfirmaActualizacion();
     void Desconectar() { db_.close(); }
+    // Opens the book as it stands (no creation, no upgrade) with the installation's key. Throws.
+    void abrir();
+    // The key of this installation's book: the one it opened with, else the one a new book gets
+    // (made and saved when there is none yet).
+    QByteArray clave();
 
     QString rutaBase() const;        // ADODB/tolvex4.mdb
     QString rutaPlantilla() const;   // ADODB/cp.mdb
@@ -83,6 +88,7 @@ class Td
   private:
     EntornoTd env_;
     Db db_;
+    QByteArray clave_;
 };
 
 // Creates the template database at the given path from the SQL kept with the program.

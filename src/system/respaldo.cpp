@@ -2,6 +2,7 @@
 
 #include "base/appcontext.h"
 #include "base/error.h"
+#include "store/clavebase.h"
 #include "store/db.h"
 
 #include <QDir>
@@ -250,9 +251,27 @@ QString Respaldo::preguntaDanada(const Verificacion &v)
     return textoDanos(v) + QStringLiteral("\r\n¿Desea guardar la copia de seguridad de todos modos?");
 }
 
+namespace
+{
+
+// The key the file opens with among this installation's keys; the current key when none does.
+QByteArray claveQueAbre(ClaveBase &claves, const QString &path)
+{
+    Db db;
+    try {
+        return claves.abrir(db, path);
+    } catch (const DbError &) {
+        return claves.actual();
+    }
+}
+
+} // namespace
+
 bool Respaldo::confirmarEstado()
 {
-    const Verificacion v = verificarArchivo(rutaBase(), ctx_.config.databasePassword().toUtf8(), false);
+    ClaveBase claves(ctx_.config, ctx_.folders);
+    const Verificacion v = verificarArchivo(rutaBase(), claveQueAbre(claves, rutaBase()), false);
+    verificada_ = v.ok;
     if (v.ok)
         return true;
     return ctx_.prompts->askYesNo(QStringLiteral("Atención"), preguntaDanada(v), Icon::Warning);
@@ -260,7 +279,11 @@ bool Respaldo::confirmarEstado()
 
 void Respaldo::guardar(const QString &destino)
 {
-    const QByteArray key = ctx_.config.databasePassword().toUtf8();
+    ClaveBase claves(ctx_.config, ctx_.folders);
+    // The archive about to be written carries the book's new key, never the old public one.
+    if (verificada_ && QFile::exists(rutaBase()))
+        claves.renovarSiAnterior(rutaBase());
+    const QByteArray key = claveQueAbre(claves, rutaBase());
     QDir().mkpath(ctx_.folders.temp);
     const QString copia = ctx_.folders.temp + QStringLiteral("tolvex4.mdb.respaldo");
     const QFileInfo fiDest(destino);
@@ -356,7 +379,9 @@ void Respaldo::borrarTrabajoTemp()
 bool Respaldo::recuperar(const QString &origen)
 {
     rechazo_.clear();
-    const QByteArray key = ctx_.config.databasePassword().toUtf8();
+    faltaClave_ = false;
+    ClaveBase claves(ctx_.config, ctx_.folders);
+    const QByteArray key = QFile::exists(rutaBase()) ? claveQueAbre(claves, rutaBase()) : claves.actual();
     for (const char *n : {"tmp.zip", "cp.mdb", "tolvex4.mdb"})
         QFile::remove(ctx_.folders.temp + QLatin1String(n));
     // Extracted beside the database so that the replacement is a rename on one file system.
@@ -402,14 +427,31 @@ bool Respaldo::recuperar(const QString &origen)
     if (progreso)
         progreso(50);
 
-    // The extracted file must be a sound database of this installation before it is trusted.
+    // The extracted file must be a sound database of this installation (or open with the recovery
+    // key given) before it is trusted.
+    bool adoptar = false;
     {
         Db db;
         try {
-            db.open(extraida, key);
+            claves.abrir(db, extraida);
         } catch (const DbError &) {
-            return rechazar(
-                QStringLiteral("La base de datos de la copia no se abre con la clave de esta instalación."));
+            if (claveArchivo.isEmpty()) {
+                faltaClave_ = true;
+                return rechazar(
+                    QStringLiteral("La base de datos de la copia no se abre con la clave de esta instalación."));
+            }
+            try {
+                db.open(extraida, claveArchivo);
+            } catch (const DbError &) {
+                faltaClave_ = true;
+                return rechazar(
+                    QStringLiteral("La clave de recuperación ingresada no abre la base de datos de la copia."));
+            }
+            // An office's own key (the setting) stays the key: the restored book is given it.
+            if (claves.deConfiguracion())
+                db.rekey(claves.actual());
+            else
+                adoptar = claveArchivo != ClaveBase::claveAnterior();
         }
         const Verificacion v = verificarBase(db, true);
         if (!v.ok)
@@ -442,6 +484,10 @@ bool Respaldo::recuperar(const QString &origen)
     // The old file's journals belong to the old file only.
     for (const char *s : {"-journal", "-wal", "-shm"})
         QFile::remove(rutaBase() + QLatin1String(s));
+    // The archive's key is saved before the book that needs it is in place; the next open makes it
+    // current and keeps the previous one for the earlier book.
+    if (adoptar)
+        claves.guardarPendiente(claveArchivo);
     paso(QStringLiteral("reemplazo"));
     renombrar(extraida, rutaBase());
     borrarTrabajoTemp();

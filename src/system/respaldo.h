@@ -53,11 +53,19 @@ class Respaldo
     // Working files of TEMP that go into the archive when present.
     static QStringList archivosTemp();
 
+    // The recovery key of the archive to restore, when the user gave one (an archive of another
+    // installation). The restored book keeps it as this installation's key.
+    QByteArray claveArchivo;
+    // After a refused restore: true when the archive's database did not open with any key known here
+    // (the user may give its recovery key and try again).
+    bool faltaClave() const { return faltaClave_; }
+
     // Quick check of the current database before a backup. True when it may go ahead: the check
     // passed, or the user answered Yes to saving a damaged database.
     bool confirmarEstado();
 
-    // Writes the archive to destino. The caller has closed its connection. Throws Error.
+    // Writes the archive to destino. The caller has closed its connection. A book that passed the
+    // check and still has the old default key gets a key of its own first. Throws Error.
     void guardar(const QString &destino);
 
     // Restores the archive. True when ADODB/tolvex4.mdb was replaced; false with rechazo() set when
@@ -80,6 +88,8 @@ class Respaldo
 
     AppContext &ctx_;
     QString rechazo_;
+    bool verificada_ = false; // the quick check before the backup passed
+    bool faltaClave_ = false;
 };
 
 // Texts of the window and the command line.

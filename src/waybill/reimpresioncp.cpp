@@ -239,7 +239,7 @@ int comandoImprimir(AppContext &ctx, const QStringList &args)
         return 1;
     }
     try {
-        td.db().open(td.rutaBase(), ctx.config.databasePassword().toUtf8());
+        td.abrir();
         if (!td.db().hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularDobleAltura"))) {
             prompts.message(QStringLiteral("Error"),
                             QStringLiteral("La base de datos no está actualizada. Abra el programa una vez antes de "

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,6 +73,25 @@ bool QtPrompts::askYesNo(const QString &title, const QString &text, Icon icon)
 {
     // Enter answers No: storing, sending or deleting takes a deliberate "Sí".
     return ask(parent_, title, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtPrompts::askYesNoDefaultNo(const QString &title, const QString &text, Icon icon)
+{
+    return ask(parent_, title, text, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtPrompts::askSecret(const QString &title, const QString &label)
+{
+    QInputDialog d(parent_);
+    d.setWindowTitle(title);
+    d.setLabelText(label);
+    d.setTextEchoMode(QLineEdit::Password);
+    d.setOkButtonText(QStringLiteral("Aceptar"));
+    d.setCancelButtonText(QStringLiteral("Cancelar"));
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool ok = d.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    return ok ? d.textValue() : QString();
 }
 
 bool QtPrompts::askOkCancel(const QString &title, const QString &text, Icon icon)

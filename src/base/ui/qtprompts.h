@@ -16,6 +16,8 @@ class QtPrompts : public Prompts
     void message(const QString &title, const QString &text, Icon icon) override;
     bool askYesNo(const QString &title, const QString &text, Icon icon) override;
     bool askOkCancel(const QString &title, const QString &text, Icon icon) override;
+    bool askYesNoDefaultNo(const QString &title, const QString &text, Icon icon) override;
+    QString askSecret(const QString &title, const QString &label) override;
     QStringList openFiles(const FileDialog &d, bool multiple) override;
     QString saveFile(const FileDialog &d) override;
     QString chooseFolder(const QString &title, const QString &directory) override;

@@ -52,6 +52,11 @@ int runDesktop(int argc, char **argv)
     runAction(&prompts, [&] { ok = main.FormShow(); });
     if (!ok)
         return 1;
+    // Start-up timing (bench/): the window drawn once, then the program ends.
+    if (qEnvironmentVariableIsSet("TOLVEX_SALIR_AL_MOSTRAR")) {
+        QCoreApplication::processEvents();
+        return 0;
+    }
     main.ComprobarActualizaciones();
     return app.exec();
 }

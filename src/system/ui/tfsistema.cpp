@@ -5,6 +5,7 @@
 #include "base/appcontext.h"
 #include "base/error.h"
 #include "base/ui/errorreport.h"
+#include "store/clavebase.h"
 #include "store/td.h"
 #include "system/respaldo.h"
 #include "system/ui/tfnuevotitular.h"
@@ -76,6 +77,7 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     };
     butGuardar_ = boton("butGuardar", QStringLiteral("Guardar copia de seguridad"));
     butRecuperar_ = boton("butRecuperar", QStringLiteral("Recuperar copia de seguridad"));
+    butClave_ = boton("butClave", QStringLiteral("Clave de recuperación"));
     butTemp_ = boton("butTemp", QStringLiteral("Borrar archivos temporales"));
     chkTraceWS_ = new QCheckBox(QStringLiteral("Depuración de WS"), this);
     chkTraceWS_->setObjectName(QStringLiteral("chkTraceWS"));
@@ -89,8 +91,8 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     lay->addSpacing(8);
     lay->addWidget(tituloSistema);
     for (QWidget *w :
-         {static_cast<QWidget *>(butGuardar_), static_cast<QWidget *>(butRecuperar_), static_cast<QWidget *>(butTemp_),
-          static_cast<QWidget *>(chkTraceWS_), static_cast<QWidget *>(butAcerca_)})
+         {static_cast<QWidget *>(butGuardar_), static_cast<QWidget *>(butRecuperar_), static_cast<QWidget *>(butClave_),
+          static_cast<QWidget *>(butTemp_), static_cast<QWidget *>(chkTraceWS_), static_cast<QWidget *>(butAcerca_)})
         lay->addWidget(w);
     lay->addSpacing(8);
     lay->addWidget(butSalir_);
@@ -100,6 +102,7 @@ TFSistema::TFSistema(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
 
     connectAction(butGuardar_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butGuardarClick);
     connectAction(butRecuperar_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butRecuperarClick);
+    connectAction(butClave_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butClaveClick);
     connectAction(butTemp_, &QPushButton::clicked, this, ctx_.prompts, &TFSistema::butTempClick);
     connectAction(butAcerca_, &QPushButton::clicked, this, ctx_.prompts,
                   [this] { butAcercaClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
@@ -233,6 +236,17 @@ void TFSistema::butRecuperarClick()
         ctx_.td->Desconectar();
         try {
             reemplazada = r.recuperar(elegido.first());
+            // An archive of another installation opens with the recovery key written down there.
+            while (!reemplazada && r.faltaClave()) {
+                const QString texto = p.askSecret(QStringLiteral("Clave de recuperación"),
+                                                  QStringLiteral("La copia de seguridad no se abre con la clave de "
+                                                                 "esta instalación. Ingrese la clave de recuperación "
+                                                                 "de la copia:"));
+                if (texto.isEmpty())
+                    break;
+                r.claveArchivo = ClaveBase::desdeRecuperacion(texto);
+                reemplazada = r.recuperar(elegido.first());
+            }
         } catch (const std::exception &e) {
             error = textoError(e);
         }
@@ -261,6 +275,33 @@ void TFSistema::butRecuperarClick()
     }
     if (!error.isEmpty())
         p.error(error);
+}
+
+void TFSistema::butClaveClick()
+{
+    Prompts &p = *ctx_.prompts;
+    if (!p.askYesNoDefaultNo(QStringLiteral("Atención"),
+                             QStringLiteral("La clave de recuperación abre la base de datos y sus copias de seguridad "
+                                            "en cualquier PC. ¿Desea verla?"),
+                             Icon::Warning))
+        return;
+    if (ClaveBase(ctx_.config, ctx_.folders).deConfiguracion()) {
+        p.info(QStringLiteral("La base de datos usa la clave de la configuración (Database/Password): esa es su clave "
+                              "de recuperación."));
+        return;
+    }
+    const QByteArray clave = ctx_.td ? ctx_.td->clave() : QByteArray();
+    if (clave.isEmpty() || clave == ClaveBase::claveAnterior()) {
+        p.info(QStringLiteral("La base de datos todavía tiene la clave de fábrica. Recibe una clave propia con la "
+                              "próxima copia de seguridad."));
+        return;
+    }
+    p.message(QStringLiteral("Clave de recuperación"),
+              QStringLiteral("Clave de recuperación de la base de datos:\r\n\r\n") +
+                  ClaveBase::textoRecuperacion(clave) +
+                  QStringLiteral("\r\n\r\nAnótela en papel y guárdela lejos de la PC: con ella una copia de "
+                                 "seguridad se recupera en otra PC."),
+              Icon::Information);
 }
 
 void TFSistema::butTempClick()

@@ -45,6 +45,7 @@ class TFSistema : public QDialog
     void butGuardarClick();
     void butRecuperarClick();
     void butTempClick();
+    void butClaveClick();
     void butAcercaClick(bool shift = false);
 
   private:
@@ -52,7 +53,7 @@ class TFSistema : public QDialog
     QComboBox *cmbTablas_;
     QPushButton *butTablas_;
     QPushButton *butTitulares_;
-    QPushButton *butGuardar_, *butRecuperar_, *butTemp_, *butAcerca_, *butSalir_;
+    QPushButton *butGuardar_, *butRecuperar_, *butClave_, *butTemp_, *butAcerca_, *butSalir_;
     QCheckBox *chkTraceWS_;
     QProgressBar *AbMeter2_;
 };
