@@ -41,6 +41,8 @@ bool abrir(AppContext &ctx, Td &td)
                   Icon::Error);
         return false;
     }
+    if (!td.tomarUso())
+        return false;
     try {
         td.db().open(td.rutaBase(), ctx.config.databasePassword().toUtf8());
         if (!td.db().tableExists(QStringLiteral("RegistroCOT"))) {
