@@ -562,10 +562,10 @@ bool Respaldo::recuperar(const QString &origen)
             return rechazar(QStringLiteral("El archivo de la copia está dañado: ") + zip.error());
         constexpr zip_uint64_t kMiB = 1024 * 1024;
         if (st.size > st.comp_size * 20 + 64 * kMiB)
-            return rechazar(QStringLiteral("El archivo de la copia está dañado: su base de datos declara %1 MB, "
-                                           "imposible para un archivo de %2 MB.")
+            return rechazar(QStringLiteral("El archivo de la copia está dañado: declara una base de datos de %1 MB, "
+                                           "imposible en un archivo de %2 KB.")
                                 .arg(st.size / kMiB)
-                                .arg(QFileInfo(origen).size() / qint64(kMiB)));
+                                .arg(QFileInfo(origen).size() / 1024));
         const QStorageInfo disco(ctx_.folders.adodb);
         if (disco.isValid() && disco.bytesAvailable() >= 0 && st.size > zip_uint64_t(disco.bytesAvailable()))
             throw Error(textoSinEspacio(QDir::cleanPath(ctx_.folders.adodb)));
