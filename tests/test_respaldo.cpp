@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +140,7 @@ class TestRespaldo : public QObject
     void salidasRechazadas();
     void entradaDesmesurada();
     void registroQueNoSeEscribe();
+    void discoLleno();
 };
 
 void TestRespaldo::guardarYLeerConLibzip()
@@ -753,6 +757,49 @@ void TestRespaldo::registroQueNoSeEscribe()
     QCOMPARE(s.codigo, 0);
     QCOMPARE(s.err, QStringLiteral("Atención: Copia de seguridad finalizada.\n"));
     QVERIFY(entradas(datos + QStringLiteral("/noche.tolvex")).contains(QStringLiteral("tolvex4.mdb")));
+}
+
+// A full disk is told as such, with the folder's name, and nothing changes: a backup's working
+// copy is written beside the archive (not in the data folder), a restore stops before replacing.
+void TestRespaldo::discoLleno()
+{
+    if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+        QSKIP("the program is not built");
+    QTemporaryDir chico;
+    const QString disco = chico.path();
+    if (::mount("tmpfs", QFile::encodeName(disco).constData(), "tmpfs", 0, "size=3200k") != 0)
+        QSKIP("no small disk can be mounted here");
+    const auto desmontar = qScopeGuard([&] { ::umount2(QFile::encodeName(disco).constData(), MNT_DETACH); });
+
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    const QString copia = env.dataDir() + QStringLiteral("copia.tolvex");
+    Respaldo(env.ctx).guardar(copia);
+
+    // A data folder on the small disk, its book restored from the copy: the disk fills up.
+    const QString datos = disco + QStringLiteral("/datos");
+    QVERIFY(QDir().mkpath(datos + QStringLiteral("/ADODB")));
+    QVERIFY(QFile::copy(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb"),
+                        datos + QStringLiteral("/ADODB/tolvex4.mdb")));
+    const QString libro = datos + QStringLiteral("/ADODB/tolvex4.mdb");
+    const QByteArray antes = huella(libro);
+    Salida s = correr(datos, {QStringLiteral("respaldo"), QStringLiteral("recuperar"), copia, QStringLiteral("--si")});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.err.endsWith(QStringLiteral("Error: ") + textoSinEspacio(datos + QStringLiteral("/ADODB")) +
+                            QLatin1Char('\n')),
+             qPrintable(s.err));
+    QCOMPARE(huella(libro), antes);
+    QCOMPARE(QDir(datos + QStringLiteral("/ADODB"))
+                 .entryList({QStringLiteral("*.recuperar"), QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden),
+             QStringList());
+
+    // A backup of the test's book onto the small, nearly full disk.
+    s = correr(env.dataDir(),
+               {QStringLiteral("respaldo"), QStringLiteral("guardar"), disco + QStringLiteral("/c.tolvex")});
+    QCOMPARE(s.codigo, 1);
+    QCOMPARE(s.err, QStringLiteral("Error: ") + textoSinEspacio(disco) + QLatin1Char('\n'));
+    QCOMPARE(QDir(disco).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRespaldo)
