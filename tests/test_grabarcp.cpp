@@ -137,6 +137,8 @@ class TestGrabarCP : public QObject
     void filaBorrada();
     void filaYMarcaEnUnaTransaccion();
     void blancoUsadoMientrasTanto();
+    void blancoAnuladoMientrasTanto_data();
+    void blancoAnuladoMientrasTanto();
     void cargaCorreccionYCopia_data();
     void cargaCorreccionYCopia();
     void cargaSinFechaNiDirecciones();
@@ -417,6 +419,37 @@ void TestGrabarCP::blancoUsadoMientrasTanto()
                                    "archivo.")});
     QCOMPARE(f.filasCP(), 2);
     QVERIFY(promptsB.shown.isEmpty());
+}
+
+void TestGrabarCP::blancoAnuladoMientrasTanto_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::newRow("anulada") << 0;
+    QTest::newRow("extraviada") << 2;
+}
+
+// A blank voided or marked lost by another user while the editor had it open is not issued: the
+// same refusal as a blank used meanwhile.
+void TestGrabarCP::blancoAnuladoMientrasTanto()
+{
+    QFETCH(int, estado);
+    Fixture f;
+    Db &a = f.env.db();
+    a.exec(QStringLiteral("INSERT INTO ArchivosCP (ArchivoCPNombre, ArchivoCPTitularID) VALUES ('cp.pdf', ?)"),
+           {f.titular});
+    a.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoArchivoCPID=?"), {a.lastInsertId()});
+    Db b;
+    b.open(f.env.td->rutaBase(), f.env.ctx.config.databasePassword().toUtf8());
+    b.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoEstado=? WHERE CPxArchivoID=?"), {estado, f.blanco});
+
+    QVERIFY(!GrabarCP(a, f.env.prompts, f.env.ctx.editor, f.completo()));
+    QCOMPARE(
+        f.env.prompts.texts(),
+        QStringList{QStringLiteral("La Carta de Porte 000012345678 fue utilizada mientras tanto por otro usuario. La "
+                                   "Carta de Porte no se ha guardado. La próxima disponible es la 000012345679.")});
+    QCOMPARE(f.env.ctx.editor.nCPActual, -1);
+    QCOMPARE(f.filasCP(), 0);
+    QVERIFY(!f.usado(f.blanco));
 }
 
 // Loading a stored waybill back into the editor: a correction takes everything, a copy leaves

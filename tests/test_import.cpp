@@ -7,12 +7,17 @@
 #include "support/blankpdf.h"
 #include "support/herramientas.h"
 #include "support/testenv.h"
+#include "version.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -501,6 +506,93 @@ class TestImport : public QObject
                  QStringList({QStringLiteral("¿Confirma la importación de las cartas de porte seleccionadas?"),
                               QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?")}));
         QCOMPARE(f.cuenta("ArchivosCP"), 2); // c.pdf stored; the duplicate a.pdf refused by default No
+    }
+
+    // The same file imported by another connection between this import's first check and its
+    // write: the check inside the write transaction finds it, the question comes, nothing is stored twice.
+    void mismoArchivoEnOtraConexion()
+    {
+        Fixture &f = *fx;
+        BlankPdf p;
+        p.waybills = 2;
+        const QString ruta = f.escribir(p);
+        ImportarCP imp(f.env.ctx);
+        bool hecho = false;
+        imp.antesDeGuardar = [&] {
+            if (std::exchange(hecho, true))
+                return;
+            AppContext ctx2 = f.env.ctx;
+            ScriptedPrompts p2;
+            ctx2.prompts = &p2;
+            Td td2(ctx2);
+            ctx2.td = &td2;
+            QVERIFY(td2.ConectarBase());
+            ImportarCP otra(ctx2);
+            otra.confirmar = false;
+            QCOMPARE(otra.importar({f.titular, kTitular}, {ruta}), ImportarCP::Resultado::Completo);
+        };
+        f.env.prompts.answer(true);
+        QCOMPARE(imp.importar({f.titular, kTitular}, {ruta}), ImportarCP::Resultado::Cancelado);
+        QVERIFY(hecho);
+        QCOMPARE(f.env.prompts.texts(),
+                 QStringList({kConfirma.arg(ruta),
+                              QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?")}));
+        QCOMPARE(f.cuenta("ArchivosCP"), 1);
+        QCOMPARE(f.cuenta("CPxArchivo"), 2);
+    }
+
+    // Two processes import one file at once: it is stored once, the other is told.
+    void mismoArchivoEnDosProcesos()
+    {
+        if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+            QSKIP("the program is not built");
+        Fixture &f = *fx;
+        BlankPdf p;
+        p.waybills = 20;
+        const QString ruta = f.escribir(p);
+        QProcess a, b;
+        for (QProcess *proc : {&a, &b}) {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("TOLVEX_DATA_DIR"), f.env.dataDir());
+            proc->setProcessEnvironment(e);
+            proc->start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"),
+                        {QStringLiteral("importar"), QStringLiteral("--titular"), kCuit, ruta});
+        }
+        QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
+        QCOMPARE(QList<int>({a.exitCode(), b.exitCode()}).count(0), 1);
+        const QString err = QString::fromUtf8((a.exitCode() ? a : b).readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar? No")),
+                 qPrintable(err));
+        QCOMPARE(f.cuenta("ArchivosCP"), 1);
+        QCOMPARE(f.cuenta("CPxArchivo"), 20);
+    }
+
+    // A pipe or a folder given as the PDF is refused at once; a file cut short while it is read is
+    // an ordinary error that names it.
+    void entradaQueNoEsUnArchivo()
+    {
+        Fixture &f = *fx;
+        const QString tuberia = f.ruta(QStringLiteral("tuberia.pdf"));
+        QVERIFY(::mkfifo(QFile::encodeName(tuberia).constData(), 0600) == 0);
+        const QString carpeta = f.ruta(QStringLiteral("carpeta.pdf"));
+        QVERIFY(QDir().mkpath(carpeta));
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({tuberia}), ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.texts().last(),
+                 kFallo.arg(tuberia, QStringLiteral("no es un archivo común (es un dispositivo o una tubería)")));
+        f.env.prompts.answer(true);
+        QCOMPARE(f.importar({carpeta}), ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.texts().last(), kFallo.arg(carpeta, QStringLiteral("es una carpeta, no un archivo")));
+
+        BlankPdf p;
+        p.waybills = 3;
+        const QString ruta = f.escribir(p);
+        ImportarCP imp(f.env.ctx);
+        imp.antesDeGuardar = [&] { QVERIFY(QFile::resize(ruta, 600)); };
+        f.env.prompts.answer(true);
+        QCOMPARE(imp.importar({f.titular, kTitular}, {ruta}), ImportarCP::Resultado::Detenido);
+        QCOMPARE(f.env.prompts.texts().last(), kFallo.arg(ruta, LectorPdf::motivoCambiado()));
+        QCOMPARE(f.cuenta("ArchivosCP"), 0);
     }
 
     // A file that fails past its first waybill takes its own file row with it, not the earlier file's.

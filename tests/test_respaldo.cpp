@@ -1,17 +1,23 @@
 // Backup and restore of the database: the archive read back with libzip, a restore, the archives
 // that must be refused with the database untouched, a crash between extraction and replacement,
 // and the integrity checks that find a damaged database.
+#include "base/bloqueo.h"
 #include "base/error.h"
 #include "support/testenv.h"
 #include "system/respaldo.h"
 #include "version.h"
+#include "waybill/rendercp.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -129,6 +135,12 @@ class TestRespaldo : public QObject
     void baseDanadaSeAvisaAntesDeGuardar();
     void volverALaAnterior();
     void lineaDeComandos();
+    void unaCopiaORecuperacionALaVez();
+    void salidasRechazadas_data();
+    void salidasRechazadas();
+    void entradaDesmesurada();
+    void registroQueNoSeEscribe();
+    void discoLleno();
 };
 
 void TestRespaldo::guardarYLeerConLibzip()
@@ -145,6 +157,10 @@ void TestRespaldo::guardarYLeerConLibzip()
 
     const QString destino = env.dataDir() + QStringLiteral("/Copia de seguridad Tolvex.tolvex");
     escribir(destino, "una copia anterior");
+    // What a backup killed earlier left: beside the target and, by earlier versions, in TEMP.
+    for (const char *resto : {"/.Copia de seguridad Tolvex.tolvex.parcial.Ab12Cd",
+                              "/.Copia de seguridad Tolvex.tolvex.mdb.parcial", "/TEMP/tolvex4.mdb.respaldo"})
+        escribir(env.dataDir() + QLatin1String(resto), "resto");
     Respaldo r(env.ctx);
     QList<int> avance;
     r.progreso = [&](int p) { avance << p; };
@@ -153,7 +169,7 @@ void TestRespaldo::guardarYLeerConLibzip()
     const QMap<QString, QByteArray> e = entradas(destino);
     QStringList nombres = e.keys();
     QVERIFY(nombres.removeOne(QStringLiteral("tolvex4.mdb")));
-    QVERIFY(nombres.removeOne(QStringLiteral("tra.ini")));
+    // The access tickets stay out: a restore deletes them anyway.
     QCOMPARE(nombres.size(), 1);
     QVERIFY(nombres.first().endsWith(QStringLiteral(".txt"))); // the diagnostic log
     for (auto it = e.begin(); it != e.end(); ++it) {
@@ -162,7 +178,6 @@ void TestRespaldo::guardarYLeerConLibzip()
         QVERIFY(!it.value().contains(env.td->clave()));
     }
     QVERIFY(!e.value(QStringLiteral("tolvex4.mdb")).startsWith("SQLite format 3"));
-    QCOMPARE(e.value(QStringLiteral("tra.ini")), QByteArray("[CUIT 20123456786]\r\nToken=abc\r\n"));
 
     // The database entry is a whole database of this installation.
     const QString extraida = env.dataDir() + QStringLiteral("/leida.mdb");
@@ -174,7 +189,7 @@ void TestRespaldo::guardarYLeerConLibzip()
     QCOMPARE(avance.last(), 100);
 
     // No working file is left behind, in TEMP or beside the archive.
-    QCOMPARE(QDir(env.dataDir()).entryList({QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(env.dataDir()).entryList({QStringLiteral("*.parcial*")}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(!QFile::exists(env.ctx.folders.temp + QStringLiteral("tolvex4.mdb.respaldo")));
 
     // A folder that cannot be written: an error, and no archive.
@@ -394,6 +409,28 @@ void TestRespaldo::baseDanadaSeAvisaAntesDeGuardar()
     const QString destino = env.dataDir() + QStringLiteral("/danada.tolvex");
     r.guardar(destino);
     QCOMPARE(entradas(destino).value(QStringLiteral("tolvex4.mdb")), leer(actual));
+
+    // That copy comes back only when the user says so a second time.
+    const QString pregunta =
+        QStringLiteral("La base de datos de la copia está dañada en las tablas: Choferes.\r\n¿Desea "
+                       "recuperarla de todos modos? La base de datos actual quedará guardada "
+                       "como tolvex4.mdb.bak.");
+    escribir(actual, leer(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.bak")));
+    const QByteArray otra = huella(actual);
+    env.prompts.clear();
+    env.prompts.answer(false);
+    QVERIFY(!r.recuperar(destino));
+    QCOMPARE(env.prompts.texts(), QStringList{pregunta});
+    QCOMPARE(r.rechazo(),
+             textos_respaldo::noRestaurable + QStringLiteral("\r\nLa base de datos de la copia está dañada."));
+    QCOMPARE(huella(actual), otra);
+    r.terminar();
+    env.prompts.clear();
+    env.prompts.answer(true);
+    QVERIFY(r.recuperar(destino));
+    QCOMPARE(env.prompts.texts(), QStringList{pregunta});
+    QCOMPARE(leer(actual), entradas(destino).value(QStringLiteral("tolvex4.mdb")));
+    QVERIFY(verificarArchivo(actual + QStringLiteral(".bak"), key, true).ok); // the sound book it replaced
 }
 
 // The restored file does not open afterwards: the previous database comes back whole.
@@ -515,6 +552,254 @@ void TestRespaldo::lineaDeComandos()
     s = correr(datos, {r, QStringLiteral("guardar"), datos + QStringLiteral("/danada.tolvex")});
     QCOMPARE(s.codigo, 1);
     QVERIFY(!QFile::exists(datos + QStringLiteral("/danada.tolvex")));
+}
+
+// Two processes at one data folder: backups and restores take turns, a restore waits for no one
+// who has the database open, and nobody opens it while a restore is under way.
+void TestRespaldo::unaCopiaORecuperacionALaVez()
+{
+    if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+        QSKIP("the program is not built");
+    TestEnv env;
+    QVERIFY(env.open());
+    addTitular(env.db(), QStringLiteral("Acopio Norte"), QStringLiteral("20-12345678-6"));
+    env.td->Desconectar();
+    const QString datos = env.dataDir();
+    const QString copia = datos + QStringLiteral("/copia.tolvex");
+    Respaldo(env.ctx).guardar(copia);
+    QVERIFY(env.td->ConectarBase());
+    addTitular(env.db(), QStringLiteral("Segunda"), QStringLiteral("20-22222222-3"));
+    env.td->Desconectar();
+    const QString copia2 = datos + QStringLiteral("/copia2.tolvex");
+    Respaldo(env.ctx).guardar(copia2);
+    const QString actual = env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb");
+    const QByteArray antes = huella(actual);
+    const QString r = QStringLiteral("respaldo");
+    const QString si = QStringLiteral("--si");
+
+    {
+        // Another backup or restore holds the data folder.
+        Bloqueo otro;
+        QCOMPARE(otro.tomar(archivoBloqueoRespaldo(env.ctx.folders.datos), Bloqueo::Modo::Exclusivo),
+                 Bloqueo::Resultado::Tomado);
+        Salida s = correr(datos, {r, QStringLiteral("recuperar"), copia, si});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.endsWith(QStringLiteral("Error: ") + textos_respaldo::otroEnCurso + QLatin1Char('\n')),
+                 qPrintable(s.err));
+        s = correr(datos, {r, QStringLiteral("guardar"), datos + QStringLiteral("/otra.tolvex")});
+        QCOMPARE(s.codigo, 1);
+        QCOMPARE(s.err, QStringLiteral("Error: ") + textos_respaldo::otroEnCurso + QLatin1Char('\n'));
+        QVERIFY(!QFile::exists(datos + QStringLiteral("/otra.tolvex")));
+    }
+    QCOMPARE(huella(actual), antes);
+
+    // The database open in this process: a restore in another is refused before it touches anything.
+    QVERIFY(env.td->ConectarBase());
+    Salida s = correr(datos, {r, QStringLiteral("recuperar"), copia, si});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.err.endsWith(QStringLiteral("Error: ") + textos_respaldo::baseAbierta + QLatin1Char('\n')),
+             qPrintable(s.err));
+    env.td->Desconectar();
+    QCOMPARE(huella(actual), antes);
+    QVERIFY(!QFile::exists(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.recuperar")));
+
+    // A restore under way in this process: another process does not open the database meanwhile.
+    {
+        Respaldo rec(env.ctx);
+        rec.puntoControl = [&](const QString &paso) {
+            if (paso == QLatin1String("reemplazo"))
+                s = correr(datos, {QStringLiteral("titular"), QStringLiteral("listar")});
+        };
+        QVERIFY(rec.recuperar(copia));
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Se está recuperando una copia de seguridad sobre esta base de datos. "
+                                               "Espere a que termine y vuelva a intentar.")),
+                 qPrintable(s.err));
+    }
+    QCOMPARE(correr(datos, {QStringLiteral("titular"), QStringLiteral("listar")}).codigo, 0);
+
+    // Two restores started at once: each restores whole or is told to wait; none reports what it did not do.
+    QProcess a, b;
+    for (QProcess *p : {&a, &b}) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("TOLVEX_DATA_DIR"), datos);
+        p->setProcessEnvironment(e);
+        p->start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"),
+                 {r, QStringLiteral("recuperar"), p == &a ? copia : copia2, si});
+    }
+    QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
+    QStringList ultima;
+    for (QProcess *p : {&a, &b}) {
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        if (p->exitCode() == 0) {
+            QVERIFY2(err.endsWith(QStringLiteral("Atención: Copia de seguridad recuperada.\n")), qPrintable(err));
+        } else {
+            QCOMPARE(p->exitCode(), 1);
+            QVERIFY2(err.endsWith(QStringLiteral("Error: ") + textos_respaldo::otroEnCurso + QLatin1Char('\n')),
+                     qPrintable(err));
+        }
+    }
+    QVERIFY(a.exitCode() == 0 || b.exitCode() == 0);
+    QVERIFY(verificarArchivo(actual, env.ctx.config.databasePassword().toUtf8(), true).ok);
+    QVERIFY(env.td->ConectarBase());
+    const QStringList nombres = nombresTitulares(env.db());
+    QVERIFY2(nombres == QStringList{QStringLiteral("Acopio Norte")} ||
+                 nombres == (QStringList{QStringLiteral("Acopio Norte"), QStringLiteral("Segunda")}),
+             qPrintable(nombres.join(QLatin1Char(','))));
+}
+
+void TestRespaldo::salidasRechazadas_data()
+{
+    QTest::addColumn<QString>("ruta"); // under the data folder unless absolute
+    QTest::addColumn<QString>("motivo");
+    const QString interno = QStringLiteral("es un archivo o una carpeta de uso interno de Tolvex. Elija otro nombre "
+                                           "u otra carpeta.");
+    QTest::newRow("la base de datos") << "ADODB/tolvex4.mdb" << interno;
+    QTest::newRow("su copia .bak") << "ADODB/tolvex4.mdb.bak" << interno;
+    QTest::newRow("su diario") << "ADODB/tolvex4.mdb-journal" << interno;
+    QTest::newRow("un archivo de trabajo") << "TEMP/tolvex4.mdb.respaldo" << interno;
+    QTest::newRow("un registro") << "LOG/error.log" << interno;
+    QTest::newRow("el bloqueo de la carpeta") << "respaldo.lock" << interno;
+    QTest::newRow("un enlace a la base") << "enlace.tolvex" << interno;
+    QTest::newRow("la lista de localidades") << TOLVEX_BIN_DIR "/localidades.mdb" << interno;
+    QTest::newRow("una carpeta") << "CPAUX2" << QStringLiteral("es una carpeta. Indique el nombre de un archivo.");
+    QTest::newRow("un dispositivo") << "/dev/null"
+                                    << QStringLiteral("no es un archivo común (es un dispositivo o una tubería). "
+                                                      "Elija otro archivo.");
+    QTest::newRow("una tubería") << "tuberia.tolvex"
+                                 << QStringLiteral("no es un archivo común (es un dispositivo o una tubería). Elija "
+                                                   "otro archivo.");
+}
+
+// Outputs that would replace a file of the program, or that are no regular file, are refused by
+// every writer with the same words, and nothing changes.
+void TestRespaldo::salidasRechazadas()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, motivo);
+    if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+        QSKIP("the program is not built");
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    const QString datos = env.dataDir();
+    const QString actual = env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb");
+    QVERIFY(QFile::link(actual, datos + QStringLiteral("/enlace.tolvex")));
+    QVERIFY(QDir().mkpath(datos + QStringLiteral("/CPAUX2")));
+    QVERIFY(::mkfifo(QFile::encodeName(datos + QStringLiteral("/tuberia.tolvex")).constData(), 0600) == 0);
+    escribir(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.bak"), "copia anterior");
+    const QString destino = ruta.startsWith(QLatin1Char('/')) ? ruta : datos + ruta;
+    const QString texto = QStringLiteral("No se puede guardar en %1: ").arg(destino) + motivo;
+    QStringList archivos{actual, env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.bak"),
+                         QStringLiteral(TOLVEX_BIN_DIR "/localidades.mdb")};
+    QList<QByteArray> antes;
+    for (const QString &f : archivos)
+        antes << huella(f);
+
+    Salida s = correr(datos, {QStringLiteral("respaldo"), QStringLiteral("guardar"), destino});
+    QCOMPARE(s.codigo, 1);
+    QCOMPARE(s.err, QStringLiteral("Error: ") + texto + QLatin1Char('\n'));
+    if (!QFileInfo(destino).suffix().isEmpty()) {
+        s = correr(datos, {QStringLiteral("exportar"), QStringLiteral("cartas"), QStringLiteral("--todas"),
+                           QStringLiteral("--salida"), destino});
+        QCOMPARE(s.codigo, 1);
+        QCOMPARE(s.err, QStringLiteral("Error: ") + texto + QLatin1Char('\n'));
+    }
+    try {
+        escribirArchivoCP(destino, "%PDF-1.4");
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), texto);
+    }
+    for (int i = 0; i < archivos.size(); ++i)
+        QCOMPARE(huella(archivos[i]), antes[i]);
+    QVERIFY(QFileInfo(datos + QStringLiteral("/enlace.tolvex")).isSymLink());
+    struct stat st;
+    QVERIFY(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
+}
+
+// An archive whose database entry would expand far beyond what the archive could hold is refused
+// from the archive's directory, before anything is written.
+void TestRespaldo::entradaDesmesurada()
+{
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    const QString actual = env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb");
+    const QByteArray antes = huella(actual);
+    const QString bomba = env.dataDir() + QStringLiteral("/bomba.tolvex");
+    hacerZip(bomba, {{QStringLiteral("tolvex4.mdb"), QByteArray(200 * 1024 * 1024, '\0')}});
+    const qint64 kb = QFileInfo(bomba).size() / 1024;
+    QVERIFY(kb < 1024);
+    Respaldo r(env.ctx);
+    QVERIFY(!r.recuperar(bomba));
+    QCOMPARE(r.rechazo(), textos_respaldo::noRestaurable +
+                              QStringLiteral("\r\nEl archivo de la copia está dañado: declara una base de datos de "
+                                             "200 MB, imposible en un archivo de %1 KB.")
+                                  .arg(kb));
+    QVERIFY(!QFile::exists(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb.recuperar")));
+    QCOMPARE(huella(actual), antes);
+}
+
+// A diagnostic log that cannot be written never ends a backup.
+void TestRespaldo::registroQueNoSeEscribe()
+{
+    if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+        QSKIP("the program is not built");
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    const QString datos = env.dataDir();
+    QVERIFY(QDir(env.ctx.folders.log).removeRecursively());
+    escribir(datos + QStringLiteral("/LOG"), "no es una carpeta");
+    const Salida s =
+        correr(datos, {QStringLiteral("respaldo"), QStringLiteral("guardar"), datos + QStringLiteral("/noche.tolvex")});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(s.err, QStringLiteral("Atención: Copia de seguridad finalizada.\n"));
+    QVERIFY(entradas(datos + QStringLiteral("/noche.tolvex")).contains(QStringLiteral("tolvex4.mdb")));
+}
+
+// A full disk is told as such, with the folder's name, and nothing changes: a backup's working
+// copy is written beside the archive (not in the data folder), a restore stops before replacing.
+void TestRespaldo::discoLleno()
+{
+    if (!QFile::exists(QStringLiteral(TOLVEX_BIN_DIR "/tolvex")))
+        QSKIP("the program is not built");
+    QTemporaryDir chico;
+    const QString disco = chico.path();
+    if (::mount("tmpfs", QFile::encodeName(disco).constData(), "tmpfs", 0, "size=3200k") != 0)
+        QSKIP("no small disk can be mounted here");
+    const auto desmontar = qScopeGuard([&] { ::umount2(QFile::encodeName(disco).constData(), MNT_DETACH); });
+
+    TestEnv env;
+    QVERIFY(env.open());
+    env.td->Desconectar();
+    const QString copia = env.dataDir() + QStringLiteral("copia.tolvex");
+    Respaldo(env.ctx).guardar(copia);
+
+    // A data folder on the small disk, its book restored from the copy: the disk fills up.
+    const QString datos = disco + QStringLiteral("/datos");
+    QVERIFY(QDir().mkpath(datos + QStringLiteral("/ADODB")));
+    QVERIFY(QFile::copy(env.ctx.folders.adodb + QStringLiteral("tolvex4.mdb"),
+                        datos + QStringLiteral("/ADODB/tolvex4.mdb")));
+    const QString libro = datos + QStringLiteral("/ADODB/tolvex4.mdb");
+    const QByteArray antes = huella(libro);
+    Salida s = correr(datos, {QStringLiteral("respaldo"), QStringLiteral("recuperar"), copia, QStringLiteral("--si")});
+    QCOMPARE(s.codigo, 1);
+    QVERIFY2(s.err.endsWith(QStringLiteral("Error: ") + textoSinEspacio(datos + QStringLiteral("/ADODB")) +
+                            QLatin1Char('\n')),
+             qPrintable(s.err));
+    QCOMPARE(huella(libro), antes);
+    QCOMPARE(QDir(datos + QStringLiteral("/ADODB"))
+                 .entryList({QStringLiteral("*.recuperar"), QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden),
+             QStringList());
+
+    // A backup of the test's book onto the small, nearly full disk.
+    s = correr(env.dataDir(),
+               {QStringLiteral("respaldo"), QStringLiteral("guardar"), disco + QStringLiteral("/c.tolvex")});
+    QCOMPARE(s.codigo, 1);
+    QCOMPARE(s.err, QStringLiteral("Error: ") + textoSinEspacio(disco) + QLatin1Char('\n'));
+    QCOMPARE(QDir(disco).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRespaldo)

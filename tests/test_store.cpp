@@ -1,6 +1,7 @@
 // Data-store services: opening and the upgrade question, the file list's counts, the CUIT check,
 // the logs, names as typed, folders and the command-line initialisation.
 #include "base/error.h"
+#include "base/errorreport.h"
 #include "base/folders.h"
 #include "store/actualizabase.h"
 #include "support/testenv.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+#include <functional>
 
 using namespace tolvex;
 using namespace tolvex::test;
@@ -67,6 +69,8 @@ class TestStore : public QObject
     void cuitCheckRefusesNonDigits();
     void errorLogFormat();
     void diagnosticLogFormat();
+    void logThatCannotBeWrittenIsPassedOver();
+    void engineFailuresInSpanish();
     void namesStoredAsTypedAndComparedIgnoringCase();
     void namesSortAsASpanishReaderExpects();
     void queryReadsEveryValueWhole();
@@ -275,6 +279,82 @@ void TestStore::diagnosticLogFormat()
     QCOMPARE(lines[3], dashes);
     QCOMPARE(lines.mid(4, 2), (QStringList{"primera", "segunda"}));
     QCOMPARE(lines[6], dashes);
+}
+
+// A LOG folder that cannot be written: the logs are passed over, nothing throws.
+void TestStore::logThatCannotBeWrittenIsPassedOver()
+{
+    TestEnv env;
+    QVERIFY(QDir(env.ctx.folders.log).removeRecursively());
+    QFile f(env.ctx.folders.log.chopped(1));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(env.td->GuardaLog(QStringLiteral("texto")), QString());
+    env.td->GuardaError(QStringLiteral("comando"), QStringLiteral("salida"));
+}
+
+// A damaged, read-only or unreachable file is told in Spanish with what to do; the engine's own
+// words go to the diagnostic log only.
+void TestStore::engineFailuresInSpanish()
+{
+    TestEnv env;
+    QStringList log;
+    ErrorLog registro([&log](const QString &t) { log << t; });
+    const QString path = env.dataDir() + QStringLiteral("plana.db");
+    {
+        Db db;
+        db.open(path, {});
+        db.execScript(QStringLiteral("CREATE TABLE t (x TEXT);"));
+        Transaction t(db);
+        for (int i = 0; i < 400; ++i)
+            db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(200, QLatin1Char('a' + i % 26))});
+        t.commit();
+    }
+    auto mensaje = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+
+    Db ro;
+    ro.openReadOnly(path);
+    QCOMPARE(mensaje([&] { ro.exec(QStringLiteral("INSERT INTO t VALUES ('b')")); }),
+             QStringLiteral("No se puede escribir en la base de datos %1: el archivo o su carpeta es de solo lectura. "
+                            "Verifique los permisos de la carpeta de datos.")
+                 .arg(path));
+    QVERIFY(log.last().contains(QLatin1String("attempt to write a readonly database")));
+    ro.close();
+
+    const QString lejos = env.dataDir() + QStringLiteral("no/existe.db");
+    QCOMPARE(
+        mensaje([&] {
+            Db db;
+            db.open(lejos, {});
+        }),
+        QStringLiteral("No se puede abrir la base de datos %1. Verifique que la carpeta exista y que tenga permiso "
+                       "para escribir en ella.")
+            .arg(lejos));
+
+    // A page of the table overwritten with noise.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(4096 * 3 + 50));
+    f.write(QByteArray(3000, '\x5a'));
+    f.close();
+    log.clear();
+    QCOMPARE(mensaje([&] {
+                 Db db;
+                 db.open(path, {});
+                 db.query(QStringLiteral("SELECT * FROM t"));
+             }),
+             QStringLiteral("La base de datos %1 está dañada. Ejecute tolvex verificar y recupere la última copia de "
+                            "seguridad.")
+                 .arg(path));
+    QVERIFY(!log.isEmpty());
+    QVERIFY2(log.last().contains(QLatin1String("database disk image is malformed")), qPrintable(log.join('|')));
 }
 
 void TestStore::namesStoredAsTypedAndComparedIgnoringCase()

@@ -4,6 +4,7 @@
 #include "afip/firmadigital.h"
 #include "base/appcontext.h"
 #include "base/prompts.h"
+#include "base/salida.h"
 #include "store/td.h"
 
 #include <QFile>
@@ -25,6 +26,8 @@ QString documentos() { return QStandardPaths::writableLocation(QStandardPaths::D
 
 bool escribirTexto(const QString &ruta, const QByteArray &texto)
 {
+    if (!motivoSalidaRechazada(ruta).isEmpty())
+        return false;
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -21,6 +21,17 @@ ErrorLog::ErrorLog(std::function<void(const QString &)> write) : write_(std::mov
 
 ErrorLog::~ErrorLog() { currentLog = previous_; }
 
+void anotarDiagnostico(const QString &texto)
+{
+    try {
+        if (currentLog && currentLog->write_)
+            currentLog->write_(texto);
+        else
+            qWarning("%s", qUtf8Printable(texto));
+    } catch (...) {
+    }
+}
+
 QString currentErrorText()
 {
     QString text, log;

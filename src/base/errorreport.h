@@ -22,7 +22,12 @@ class ErrorLog
     std::function<void(const QString &)> write_;
     ErrorLog *previous_;
     friend QString currentErrorText();
+    friend void anotarDiagnostico(const QString &texto);
 };
+
+// Writes a text the user is not shown to the current ErrorLog (the program's warning output
+// without one). A log that cannot be written is passed over: it never ends an operation.
+void anotarDiagnostico(const QString &texto);
 
 // The text of the error being handled (call from a catch block). Its detail for the log (the
 // failing statement of a database error) goes to the current ErrorLog; a log that cannot be

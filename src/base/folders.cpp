@@ -1,5 +1,7 @@
 #include "base/folders.h"
 
+#include "base/salida.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -41,14 +43,17 @@ QString Folders::carpetaPrograma(const QString &executableFolder)
     return withSlash(QDir::cleanPath(executableFolder));
 }
 
-Folders Folders::resolve(const QString &programFolder)
+namespace
+{
+
+Folders elegir(const QString &programFolder)
 {
     const QString env = qEnvironmentVariable("TOLVEX_DATA_DIR");
     if (!env.isEmpty())
-        return under(programFolder, env);
+        return Folders::under(programFolder, env);
     const QDir prog(programFolder);
     if (QFile::exists(prog.filePath(QStringLiteral("INI/go.ini"))))
-        return under(programFolder, programFolder);
+        return Folders::under(programFolder, programFolder);
     const QString perUser =
         withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Tolvex/");
     const QString ini = prog.filePath(QStringLiteral("config.ini"));
@@ -56,9 +61,19 @@ Folders Folders::resolve(const QString &programFolder)
         QSettings s(ini, QSettings::IniFormat);
         const QString dir = s.value(QStringLiteral("DataFolder/DefaultDir")).toString();
         if (dir != QLatin1String("local"))
-            return under(programFolder, QStringLiteral("/var/lib/Tolvex/"));
+            return Folders::under(programFolder, QStringLiteral("/var/lib/Tolvex/"));
     }
-    return under(programFolder, perUser);
+    return Folders::under(programFolder, perUser);
+}
+
+} // namespace
+
+Folders Folders::resolve(const QString &programFolder)
+{
+    // No output the user names may replace a file of the folders the program runs with.
+    const Folders f = elegir(programFolder);
+    protegerCarpetas(f);
+    return f;
 }
 
 void Folders::createMissing() const

@@ -42,6 +42,8 @@ bool abrir(AppContext &ctx, Td &td)
                   Icon::Error);
         return false;
     }
+    if (!td.tomarUso())
+        return false;
     try {
         td.abrir();
         if (!td.db().tableExists(QStringLiteral("RegistroCOT"))) {

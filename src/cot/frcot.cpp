@@ -1,6 +1,7 @@
 #include "cot/frcot.h"
 
 #include "base/error.h"
+#include "base/salida.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -113,6 +114,7 @@ QByteArray pdfFrCOT(const ValoresFrCOT &v)
 
 void exportarFrCOT(const ValoresFrCOT &v, const QString &ruta)
 {
+    verificarSalida(ruta);
     const QByteArray pdf = pdfFrCOT(v);
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())

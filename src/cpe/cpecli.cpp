@@ -1,6 +1,7 @@
 #include "cpe/cpecli.h"
 
 #include "base/appcontext.h"
+#include "base/salida.h"
 #include "base/scriptedprompts.h"
 #include "cpe/cpedesdecp.h"
 #include "cpe/cpegestion.h"
@@ -60,6 +61,10 @@ bool guardarPdf(Prompts &prompts, const QByteArray &pdf, const QString &ruta)
 {
     if (pdf.isEmpty()) {
         prompts.warning(QStringLiteral("La AFIP no entregó el PDF de esa Carta de Porte Electrónica."));
+        return false;
+    }
+    if (const QString motivo = motivoSalidaRechazada(ruta); !motivo.isEmpty()) {
+        prompts.error(motivo);
         return false;
     }
     QSaveFile f(ruta);

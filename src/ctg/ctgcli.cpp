@@ -4,6 +4,7 @@
 #include "afip/wsaa.h"
 #include "base/appcontext.h"
 #include "base/error.h"
+#include "base/salida.h"
 #include "base/scriptedprompts.h"
 #include "ctg/adminctg.h"
 #include "ctg/ctgservicio.h"
@@ -257,6 +258,10 @@ int ejecutar(AppContext &ctx, const Opciones &o, const ctg::authType &auth)
         !prompts.askYesNo(QStringLiteral("Confirmar"), QStringLiteral("El archivo \"") + o.salida +
                                                            QStringLiteral("\" ya existe, desea reemplazarlo?")))
         return 1;
+    if (const QString motivo = motivoSalidaRechazada(o.salida); !motivo.isEmpty()) {
+        prompts.error(motivo);
+        return 1;
+    }
     const QByteArray pdf = QByteArray::fromBase64(res.archivo.value_or(QString()).toLatin1());
     QSaveFile out(o.salida);
     if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {

@@ -226,27 +226,42 @@ ImportarCP::Paso ImportarCP::importarArchivo(const QString &ruta, const TitularA
             ui.warning(QStringLiteral("El PDF corresponde al viejo modelo de Cartas de Porte. No se puede procesar"));
             return Paso::Parar;
         }
-        if (store.ceeImportado(cee1) &&
-            !ui.askYesNo(kConfirme,
-                         QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?"),
-                         Icon::Question))
-            return Paso::Cancelar;
-        return guardarArchivo(pdf, ruta, titular, datos, tiraNumero(imgs.at(0)), tiraCee1, cee1);
+        // The question is asked outside the write transaction; inside it the check is made again, so
+        // that a second import of the same file running meanwhile is told too, never stored twice.
+        bool duplicadoAceptado = false;
+        for (;;) {
+            if (!duplicadoAceptado && store.ceeImportado(cee1)) {
+                if (!ui.askYesNo(kConfirme,
+                                 QStringLiteral("La Carta de Porte fue importada con anterioridad. ¿Desea continuar?"),
+                                 Icon::Question))
+                    return Paso::Cancelar;
+                duplicadoAceptado = true;
+            }
+            const Paso p =
+                guardarArchivo(pdf, ruta, titular, datos, tiraNumero(imgs.at(0)), tiraCee1, cee1, duplicadoAceptado);
+            if (p != Paso::Repetir)
+                return p;
+        }
     } catch (const Error &e) {
-        ui.error(textoFallo(ruta, e.message()));
+        ui.error(textoFallo(ruta, lector && lector->cambiado() ? LectorPdf::motivoCambiado() : e.message()));
     } catch (const std::exception &e) {
-        ui.error(textoFallo(ruta, QString::fromLocal8Bit(e.what())));
+        ui.error(textoFallo(ruta, lector && lector->cambiado() ? LectorPdf::motivoCambiado()
+                                                               : QString::fromLocal8Bit(e.what())));
     }
     return Paso::Parar;
 }
 
 ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta, const TitularActual &titular,
                                             const DatosTexto &datos, const QImage &tiraNum1, const QImage &tiraCee1,
-                                            const QString &cee1)
+                                            const QString &cee1, bool duplicadoAceptado)
 {
+    if (antesDeGuardar)
+        antesDeGuardar();
     // A file is stored whole or not at all: a page that fails takes its file's rows with it.
     ImportStore::Archivo archivo(ctx_.td->db(), QFileInfo(ruta).fileName(), QDate::currentDate().toString(Qt::ISODate),
                                  titular.id, texto(datos.modelo));
+    if (!duplicadoAceptado && ImportStore(ctx_.td->db()).ceeImportado(cee1))
+        return Paso::Repetir; // imported meanwhile: rolled back, and the question comes
     const int cantidad = pdf.paginas() / 4;
     for (int k = 0; k < cantidad; ++k) {
         const int n = 4 * k + 1;
@@ -266,6 +281,9 @@ ImportarCP::Paso ImportarCP::guardarArchivo(LectorPdf &pdf, const QString &ruta,
         if ((k + 1) % kLiberarCada == 0)
             pdf.liberarPaginasLeidas();
     }
+    // What was read of a file written meanwhile is not stored.
+    if (pdf.cambiado())
+        throw Error(LectorPdf::motivoCambiado());
     archivo.confirmar();
     if (alCambiarArchivos)
         alCambiarArchivos();

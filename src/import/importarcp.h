@@ -49,6 +49,8 @@ class ImportarCP
     std::function<void(const QString &)> alEstado;
     // The list of files must be read again (a file was stored, and at the end).
     std::function<void()> alCambiarArchivos;
+    // Called just before a file's rows are written (tests import the same file meanwhile there).
+    std::function<void()> antesDeGuardar;
     // Whether to ask "¿Confirma la importación ...?" before starting (the command line, where
     // the user named the files, does not).
     bool confirmar = true;
@@ -70,10 +72,10 @@ class ImportarCP
     static QImage tiraCEE(const QImage &segundaImagen);
 
   private:
-    enum class Paso { Seguir, Parar, Cancelar };
+    enum class Paso { Seguir, Parar, Cancelar, Repetir };
     Paso importarArchivo(const QString &ruta, const TitularActual &titular);
     Paso guardarArchivo(LectorPdf &pdf, const QString &ruta, const TitularActual &titular, const DatosTexto &datos,
-                        const QImage &tiraNum1, const QImage &tiraCee1, const QString &cee1);
+                        const QImage &tiraNum1, const QImage &tiraCee1, const QString &cee1, bool duplicadoAceptado);
     void estado(const QString &texto);
     void limpiar();
 

@@ -20,12 +20,18 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace tolvex
@@ -358,15 +364,99 @@ QImage bilevel(QPDFObjectHandle stream, int n, int pagina)
     return img;
 }
 
+// A file cut short while it is mapped makes every read past its new end a bus error. Inside a
+// guarded mapping the missing page is replaced with zeros and the mapping is marked: the readers
+// see a damaged file, and the import is told the file changed under it.
+struct Zona {
+    std::atomic<uintptr_t> inicio{0};
+    std::atomic<size_t> largo{0};
+    std::atomic<int> cambiado{0};
+};
+Zona zonas[8];
+struct sigaction busAnterior;
+uintptr_t tamPagina = 4096;
+
+void alBus(int sig, siginfo_t *si, void *contexto)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(si->si_addr);
+    if (si->si_code > 0)
+        for (Zona &z : zonas) {
+            const uintptr_t i = z.inicio.load();
+            if (i == 0 || a < i || a >= i + z.largo.load())
+                continue;
+            void *pagina = reinterpret_cast<void *>(a & ~(tamPagina - 1));
+            if (::mmap(pagina, tamPagina, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+                z.cambiado.store(1);
+                return;
+            }
+        }
+    // Not a guarded mapping: handled as it would have been.
+    if (busAnterior.sa_flags & SA_SIGINFO) {
+        if (busAnterior.sa_sigaction) {
+            busAnterior.sa_sigaction(sig, si, contexto);
+            return;
+        }
+    } else if (busAnterior.sa_handler != SIG_DFL && busAnterior.sa_handler != SIG_IGN) {
+        busAnterior.sa_handler(sig);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    if (si->si_code <= 0)
+        ::raise(SIGBUS); // sent, not a fault: a fault raises again when the access is retried
+}
+
+class Guardia
+{
+  public:
+    Guardia() = default;
+    void vigilar(uchar *inicio, qint64 largo)
+    {
+        static std::once_flag instalado;
+        std::call_once(instalado, [] {
+            tamPagina = uintptr_t(::sysconf(_SC_PAGESIZE));
+            struct sigaction sa;
+            std::memset(&sa, 0, sizeof sa);
+            sa.sa_sigaction = alBus;
+            sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(SIGBUS, &sa, &busAnterior);
+        });
+        for (Zona &z : zonas) {
+            uintptr_t libre = 0;
+            if (z.inicio.compare_exchange_strong(libre, reinterpret_cast<uintptr_t>(inicio))) {
+                z.cambiado.store(0);
+                z.largo.store(size_t(largo));
+                zona_ = &z;
+                return;
+            }
+        }
+        // Every slot taken (more readers at once than ever happens): unguarded, as before.
+    }
+    bool cambiado() const { return zona_ && zona_->cambiado.load(); }
+    ~Guardia()
+    {
+        if (zona_) {
+            zona_->largo.store(0);
+            zona_->inicio.store(0);
+        }
+    }
+
+  private:
+    Zona *zona_ = nullptr;
+};
+
 } // namespace
 
 // Destroyed in reverse order: Poppler stops writing to avisos first; both readers go before the
-// file, whose destruction removes the mapping Poppler reads.
+// guard, and the guard before the file, whose destruction removes the mapping Poppler reads.
 struct LectorPdf::Datos {
     QFile file;
     QString nombre;
     uchar *map = nullptr;
     qint64 size = 0;
+    struct stat alAbrir {
+    };
+    Guardia guardia;
     std::unique_ptr<poppler::document> doc;
     std::unique_ptr<Buffer> memoria; // the mapping as qpdf sees it (not owned)
     std::unique_ptr<QPDF> pdf;
@@ -406,10 +496,23 @@ QString LectorPdf::motivoCifrado() { return QStringLiteral("el PDF pide una cont
 
 LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
 {
-    d->file.setFileName(ruta);
-    if (!d->file.open(QIODevice::ReadOnly))
+    // Opened without waiting (a pipe would wait for a writer forever) and read only when it is a
+    // regular file.
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw Error(QFileInfo::exists(ruta) ? QStringLiteral("no se puede abrir el archivo")
                                             : QStringLiteral("el archivo no existe"));
+    if (::fstat(fd, &d->alAbrir) != 0 || !S_ISREG(d->alAbrir.st_mode)) {
+        ::close(fd);
+        throw Error(S_ISDIR(d->alAbrir.st_mode) ? QStringLiteral("es una carpeta, no un archivo")
+                                                : QStringLiteral("no es un archivo común (es un dispositivo o una "
+                                                                 "tubería)"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!d->file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error(QStringLiteral("no se puede abrir el archivo"));
+    }
     d->size = d->file.size();
     if (d->size <= 0 || d->size > INT_MAX)
         throw Error(motivoNoPdf());
@@ -419,6 +522,7 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
     d->map = d->file.map(0, d->size);
     if (!d->map)
         throw Error(QStringLiteral("no se puede leer el archivo"));
+    d->guardia.vigilar(d->map, d->size);
     // Only the pages Poppler reads become resident, not their neighbours.
     madvise(d->map, size_t(d->size), MADV_RANDOM);
 
@@ -448,6 +552,18 @@ LectorPdf::LectorPdf(const QString &ruta) : d(std::make_unique<Datos>())
 LectorPdf::~LectorPdf() = default;
 
 int LectorPdf::paginas() const { return d->doc->pages(); }
+
+bool LectorPdf::cambiado() const
+{
+    if (d->guardia.cambiado())
+        return true;
+    struct stat ahora {
+    };
+    return ::fstat(d->file.handle(), &ahora) != 0 || ahora.st_size != d->alAbrir.st_size ||
+           ahora.st_mtim.tv_sec != d->alAbrir.st_mtim.tv_sec || ahora.st_mtim.tv_nsec != d->alAbrir.st_mtim.tv_nsec;
+}
+
+QString LectorPdf::motivoCambiado() { return QStringLiteral("el archivo cambió mientras se leía"); }
 
 QStringList LectorPdf::informacion() const
 {

@@ -42,7 +42,12 @@ class LectorPdf
     // long file does not need more than a short one.
     void liberarPaginasLeidas();
 
+    // True when the file was cut, grown or written since it was opened: what was read of it
+    // cannot be trusted.
+    bool cambiado() const;
+
     // Reasons, as they finish the user's message.
+    static QString motivoCambiado();
     static QString motivoNoPdf();
     static QString motivoCifrado();
 

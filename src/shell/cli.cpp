@@ -3,6 +3,7 @@
 #include "afip/afipcli.h"
 #include "afip/titularcli.h"
 #include "base/appcontext.h"
+#include "base/errorreport.h"
 #include "base/scriptedprompts.h"
 #include "cot/cotcli.h"
 #include "cpe/cpecli.h"
@@ -103,9 +104,7 @@ void imprimirUso(std::FILE *out)
         std::fprintf(out, "  %s\n", linea);
 }
 
-} // namespace
-
-int runCommandLine(const QStringList &args)
+int despachar(const QStringList &args)
 {
     if (args.size() < 2)
         return -1;
@@ -175,6 +174,25 @@ int runCommandLine(const QStringList &args)
     std::fprintf(stderr, "Verbo u opción desconocida: %s\n", qPrintable(cmd));
     imprimirUso(stderr);
     return 2;
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &args)
+{
+    if (args.size() < 2)
+        return -1;
+    // What the user is not shown goes to the diagnostic log; an error no step caught ends the verb
+    // with its message and exit 1, never the program with an abort.
+    const AppContext registro = contexto();
+    Td td(registro);
+    ErrorLog log([&td](const QString &texto) { td.GuardaLog(texto); });
+    try {
+        return despachar(args);
+    } catch (...) {
+        std::fprintf(stderr, "Error: %s\n", qPrintable(currentErrorText()));
+        return 1;
+    }
 }
 
 } // namespace tolvex

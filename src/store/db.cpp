@@ -1,9 +1,12 @@
 #include "store/db.h"
 
+#include "base/errorreport.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cstring>
@@ -151,6 +154,49 @@ int compareJet(const QString &a, const QString &b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+// ---- errors ----------------------------------------------------------------------------
+
+QString textoSinEspacio(const QString &carpeta)
+{
+    return QStringLiteral("No hay espacio en el disco de la carpeta %1. Libere espacio y vuelva a intentar.")
+        .arg(carpeta);
+}
+
+DbError DbError::delMotor(int codigo, const QString &textoMotor, const QString &path, const QString &sql)
+{
+    const int primario = codigo & 0xff;
+    QString texto;
+    switch (primario) {
+    case SQLITE_CORRUPT:
+        texto = QStringLiteral("La base de datos %1 está dañada. Ejecute tolvex verificar y recupere la última copia "
+                               "de seguridad.");
+        break;
+    case SQLITE_READONLY:
+        texto = QStringLiteral("No se puede escribir en la base de datos %1: el archivo o su carpeta es de solo "
+                               "lectura. Verifique los permisos de la carpeta de datos.");
+        break;
+    case SQLITE_IOERR:
+        texto = QStringLiteral("Falló la lectura o escritura del disco en la base de datos %1. Verifique el disco y "
+                               "ejecute tolvex verificar.");
+        break;
+    case SQLITE_CANTOPEN:
+        texto = QStringLiteral("No se puede abrir la base de datos %1. Verifique que la carpeta exista y que tenga "
+                               "permiso para escribir en ella.");
+        break;
+    case SQLITE_FULL:
+        texto = textoSinEspacio(QFileInfo(path).absolutePath());
+        break;
+    default:
+        return DbError(textoMotor, sql, primario);
+    }
+    if (primario != SQLITE_FULL)
+        texto = texto.arg(path);
+    // The engine's words go to the diagnostic log, with the statement when there is one.
+    anotarDiagnostico(QStringLiteral("Error de la base de datos %1: %2").arg(path, textoMotor) +
+                      (sql.isEmpty() ? QString() : QLatin1Char('\n') + sql));
+    return DbError(texto, sql, primario);
+}
+
 // ---- Db --------------------------------------------------------------------------------
 
 Db::~Db() { close(); }
@@ -166,7 +212,7 @@ void Db::open(const QString &path, const QByteArray &key)
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("sin memoria");
         sqlite3_close(h);
-        throw DbError(msg);
+        throw DbError::delMotor(rc, msg, path);
     }
     db_ = h;
     path_ = path;
@@ -197,10 +243,11 @@ void Db::openReadOnly(const QString &path)
     close();
     sqlite3 *h = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    if (sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("sin memoria");
         sqlite3_close(h);
-        throw DbError(msg);
+        throw DbError::delMotor(rc, msg, path);
     }
     db_ = h;
     path_ = path;
@@ -247,10 +294,12 @@ void Db::createFunction(const QString &name, int argCount, SqlFunction f)
 
 void Db::raise(const QString &context, const QString &sql) const
 {
-    QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("la base de datos no está abierta");
+    if (!db_)
+        throw DbError(QStringLiteral("la base de datos no está abierta"), sql);
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
     if (!context.isEmpty())
         msg += QStringLiteral(" (") + context + QLatin1Char(')');
-    throw DbError(msg, sql);
+    throw DbError::delMotor(sqlite3_extended_errcode(db_), msg, path_, sql);
 }
 
 Rows Db::query(const QString &sql, const Params &params)
@@ -338,10 +387,10 @@ void Db::execScript(const QString &sql)
         raise();
     char *err = nullptr;
     ++statements_;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QStringLiteral("error");
         sqlite3_free(err);
-        throw DbError(msg);
+        throw DbError::delMotor(rc, msg, path_);
     }
 }
 

@@ -18,18 +18,31 @@ struct sqlite3_stmt;
 namespace tolvex
 {
 
-// An error of the database engine, carrying the engine's own message (the one the user sees) and,
-// for the log only, the statement that failed.
+// An error of the database engine, carrying the message the user sees and, for the log only, the
+// statement that failed. A damaged, read-only, failing or full file is told in the user's words
+// with what to do; the engine's own text of those goes to the diagnostic log when raised.
 class DbError : public Error
 {
   public:
-    explicit DbError(const QString &message, const QString &sql = {}) : Error(message), sql_(sql) {}
+    explicit DbError(const QString &message, const QString &sql = {}, int codigo = 0)
+        : Error(message), sql_(sql), codigo_(codigo)
+    {
+    }
+    // The engine's error for the file at path: the message in the user's words when there are
+    // some for the code, else the engine's text.
+    static DbError delMotor(int codigo, const QString &textoMotor, const QString &path, const QString &sql = {});
     const QString &sql() const { return sql_; }
+    // The engine's primary result code (SQLITE_FULL, ...), 0 when unknown.
+    int codigo() const { return codigo_; }
     QString logDetail() const override { return sql_.isEmpty() ? QString() : message() + QLatin1Char('\n') + sql_; }
 
   private:
     QString sql_;
+    int codigo_;
 };
+
+// The user's words for a full disk under the given folder.
+QString textoSinEspacio(const QString &carpeta);
 
 using Params = QVariantList;
 

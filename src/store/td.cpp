@@ -23,14 +23,17 @@ namespace
 
 const QString kDashes(70, QLatin1Char('-'));
 
-void appendLatin1(const QString &path, const QString &text, bool append)
+// False when the file cannot be written (a read-only or full LOG folder): the logs never end the
+// operation they describe.
+bool appendLatin1(const QString &path, const QString &text)
 {
     QFile f(path);
-    if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly))
-        throw Error(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    f.write(t.toLatin1());
+    const QByteArray b = t.toLatin1();
+    return f.write(b) == b.size() && f.flush();
 }
 
 } // namespace
@@ -96,6 +99,8 @@ bool Td::ConectarBase()
             Icon::Error);
         return false;
     }
+    if (!tomarUso())
+        return false;
     try {
         if (!QFile::exists(rutaBase())) {
             // A new book gets the installation's key (made now when there is none). The template is
@@ -137,6 +142,22 @@ bool Td::ConectarBase()
             Icon::Error);
         return false;
     }
+}
+
+bool Td::tomarUso()
+{
+    if (uso_.tomado())
+        return true;
+    // Without a lock file (a folder the user may not write) the book opens as before: no restore
+    // can run there either.
+    if (uso_.tomar(archivoBloqueoBase(rutaBase()), Bloqueo::Modo::Compartido) != Bloqueo::Resultado::Ocupado)
+        return true;
+    (*env_.prompts)
+        ->message(QStringLiteral("Error - Tolvex ADO v") + *env_.version,
+                  QStringLiteral("Se está recuperando una copia de seguridad sobre esta base de datos. Espere a que "
+                                 "termine y vuelva a intentar."),
+                  Icon::Warning);
+    return false;
 }
 
 bool Td::ConfirmaActualizacion()
@@ -195,7 +216,7 @@ void Td::GuardaError(const QString &tmpCMD, const QString &resultado)
                           QStringLiteral(" Hora: ") + now.toString(QStringLiteral("HH:mm:ss")) +
                           QStringLiteral("\nComando   : ") + tmpCMD + QStringLiteral("\nResultado : ") + resultado +
                           QLatin1Char('\n');
-    appendLatin1(env_.folders->log + QStringLiteral("error.log"), entry, true);
+    appendLatin1(env_.folders->log + QStringLiteral("error.log"), entry);
 }
 
 QString Td::GuardaLog(const QString &texto)
@@ -208,8 +229,7 @@ QString Td::GuardaLog(const QString &texto)
                          QStringLiteral("\nVersión :") + VersionPrograma() + QLatin1Char('\n') + kDashes +
                          QLatin1Char('\n') + texto + QLatin1Char('\n') + kDashes + QLatin1Char('\n');
     // Two logs in the same second go to the same file, one after the other: nothing is lost.
-    appendLatin1(path, body, true);
-    return path;
+    return appendLatin1(path, body) ? path : QString();
 }
 
 QString Td::VersionPrograma() { return QStringLiteral(TOLVEX_VERSION); }

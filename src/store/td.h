@@ -1,5 +1,6 @@
 #pragma once
 // The data module: owns the one database connection and offers the shared data services.
+#include "base/bloqueo.h"
 #include "base/config.h"
 #include "base/folders.h"
 #include "store/db.h"
@@ -47,7 +48,15 @@ class Td
     // False when the user refuses the upgrade of an older-generation file. Backs both files up
     // before anything changes.
     bool ConfirmaActualizacion();
-    void Desconectar() { db_.close(); }
+    void Desconectar()
+    {
+        db_.close();
+        uso_.soltar();
+    }
+    // Marks the book open by this process (a shared lock that a restore in another process waits
+    // for). False, after telling the user, while another process restores a backup over it.
+    // ConectarBase takes it; a caller that opens the book itself calls it first.
+    bool tomarUso();
     // Opens the book as it stands (no creation, no upgrade) with the installation's key. Throws.
     void abrir();
     // The key of this installation's book: the one it opened with, else the one a new book gets
@@ -62,9 +71,10 @@ class Td
     // not a digit, or a text shorter than eleven, raises Error.
     static bool esCUIT(const QString &cuit);
 
-    // Appends one three-line entry to LOG/error.log.
+    // Appends one three-line entry to LOG/error.log. A log that cannot be written is passed over.
     void GuardaError(const QString &tmpCMD, const QString &resultado);
-    // Writes one diagnostic file LOG/yyyymmdd-hhmmss.txt; returns its path.
+    // Writes one diagnostic file LOG/yyyymmdd-hhmmss.txt; returns its path, empty when it cannot
+    // be written (never an error: a log never ends an operation).
     QString GuardaLog(const QString &texto);
     static QString VersionPrograma();
     // The path itself when it exists, empty otherwise (no short names on this system).
@@ -87,6 +97,7 @@ class Td
 
   private:
     EntornoTd env_;
+    Bloqueo uso_; // released after the connection closes
     Db db_;
     QByteArray clave_;
 };

@@ -2,6 +2,7 @@
 
 #include "base/appcontext.h"
 #include "base/error.h"
+#include "base/salida.h"
 #include "store/clavebase.h"
 #include "store/db.h"
 
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -47,6 +50,83 @@ void renombrar(const QString &origen, const QString &destino)
         throw Error(QStringLiteral("No se puede reemplazar el archivo %1: %2")
                         .arg(destino, QString::fromLocal8Bit(std::strerror(errno))));
     sincronizar(QFileInfo(destino).absolutePath());
+}
+
+QString carpetaDe(const QString &path) { return QFileInfo(path).absolutePath(); }
+
+// What a failed write of archivo says: the disk is full, or the system's reason.
+QString errorEscritura(const QString &archivo, int err)
+{
+    if (err == ENOSPC || err == EDQUOT)
+        return textoSinEspacio(carpetaDe(archivo));
+    return QStringLiteral("No se puede escribir el archivo %1: %2")
+        .arg(archivo, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+// Writes all of data to fd; false with errno set when the system refuses.
+bool escribirTodo(int fd, const char *data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, size_t(n));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+
+// A plain copy of a file (a damaged database the engine cannot copy), synced; throws Error.
+void copiarArchivo(const QString &origen, const QString &destino)
+{
+    const int in = ::open(nativo(origen).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw Error(
+            QStringLiteral("No se puede leer %1: %2").arg(origen, QString::fromLocal8Bit(std::strerror(errno))));
+    const int out = ::open(nativo(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        throw Error(errorEscritura(destino, err));
+    }
+    QByteArray buf(1 << 16, Qt::Uninitialized);
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), size_t(buf.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(in);
+            ::close(out);
+            throw Error(
+                QStringLiteral("No se puede leer %1: %2").arg(origen, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (n == 0)
+            break;
+        if (!escribirTodo(out, buf.constData(), n)) {
+            err = errno;
+            break;
+        }
+    }
+    if (!err && ::fsync(out) != 0)
+        err = errno;
+    ::close(in);
+    if (::close(out) != 0 && !err)
+        err = errno;
+    if (err)
+        throw Error(errorEscritura(destino, err));
+}
+
+// Removes the hidden working files a killed backup to the same target left in its folder.
+void borrarRestos(const QString &carpeta, const QString &prefijo)
+{
+    const QStringList restos = QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : restos)
+        if (n.startsWith(prefijo) && n.contains(QLatin1String(".parcial")))
+            QFile::remove(carpeta + QLatin1Char('/') + n);
 }
 
 QString baseDeEntrada(const QString &name)
@@ -89,15 +169,19 @@ void progresoZip(zip_t *, double avance, void *ud)
         (*cb)(int(avance * 100));
 }
 
-// Reads an entry to the end (libzip checks its CRC at the end), writing it to out when given.
-// Returns an empty text when sound, else the reason.
-QString leerEntrada(zip_t *z, zip_uint64_t i, QFile *out)
+// Reads an entry to the end (libzip checks its CRC at the end), writing it to the file out when
+// given (fd >= 0), never more than limite bytes. Returns an empty text when the entry is sound,
+// else the reason; throws Error when out cannot be written (a full disk is no damage of the archive).
+QString leerEntrada(zip_t *z, zip_uint64_t i, int fd = -1, const QString &out = {},
+                    zip_uint64_t limite = ~zip_uint64_t(0))
 {
     zip_file_t *f = zip_fopen_index(z, i, 0);
     if (!f)
         return QString::fromLocal8Bit(zip_strerror(z));
     QByteArray buf(1 << 16, Qt::Uninitialized);
     QString err;
+    zip_uint64_t total = 0;
+    int errEscritura = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(f, buf.data(), zip_uint64_t(buf.size()));
         if (n < 0) {
@@ -106,13 +190,31 @@ QString leerEntrada(zip_t *z, zip_uint64_t i, QFile *out)
         }
         if (n == 0)
             break;
-        if (out && out->write(buf.constData(), n) != n) {
-            err = out->errorString();
+        total += zip_uint64_t(n);
+        if (total > limite) {
+            err = QStringLiteral("la entrada es más larga de lo que declara");
+            break;
+        }
+        if (fd >= 0 && !escribirTodo(fd, buf.constData(), n)) {
+            errEscritura = errno;
             break;
         }
     }
     zip_fclose(f);
+    if (errEscritura)
+        throw Error(errorEscritura(out, errEscritura));
     return err;
+}
+
+// The reason a zip_close failed, in the user's words when the disk is full.
+QString errorCierre(zip_t *z, const QString &destino)
+{
+    zip_error_t *e = zip_get_error(z);
+    const int sys = zip_error_code_system(e);
+    if (zip_error_system_type(e) == ZIP_ET_SYS && (sys == ENOSPC || sys == EDQUOT))
+        return textoSinEspacio(carpetaDe(destino));
+    return QStringLiteral("No se puede escribir el archivo %1: %2")
+        .arg(destino, QString::fromLocal8Bit(zip_error_strerror(e)));
 }
 
 } // namespace
@@ -178,6 +280,10 @@ Verificacion verificarArchivo(const QString &path, const QByteArray &key, bool c
     try {
         db.open(path, key);
     } catch (const DbError &e) {
+        // A file that cannot be reached (permissions, a failing disk) is not a damaged one.
+        if (e.codigo() == SQLITE_CANTOPEN || e.codigo() == SQLITE_PERM || e.codigo() == SQLITE_IOERR ||
+            e.codigo() == SQLITE_READONLY)
+            throw;
         Verificacion v;
         v.ok = false;
         v.mensajes << e.message();
@@ -201,7 +307,8 @@ void copiarBase(const QString &origen, const QString &destino, const QByteArray 
         const QString msg = QString::fromUtf8(sqlite3_errstr(rc));
         dst.close();
         QFile::remove(destino);
-        throw DbError(msg);
+        // A full disk is named by the copy's folder; other failures by the file copied.
+        throw DbError::delMotor(rc, msg, (rc & 0xff) == SQLITE_FULL ? destino : origen);
     }
 }
 
@@ -234,9 +341,27 @@ FileDialog Respaldo::dlgOpen()
     return d;
 }
 
-// The private key and the signing working files no longer exist (keys stay in the encrypted
-// database); only the ticket file remains.
-QStringList Respaldo::archivosTemp() { return {QStringLiteral("tra.ini")}; }
+void Respaldo::tomarRespaldo(bool obligatorio)
+{
+    const QString archivo = archivoBloqueoRespaldo(ctx_.folders.datos);
+    switch (respaldo_.tomar(archivo, Bloqueo::Modo::Exclusivo)) {
+    case Bloqueo::Resultado::Tomado:
+        return;
+    case Bloqueo::Resultado::Ocupado:
+        throw Error(textos_respaldo::otroEnCurso);
+    case Bloqueo::Resultado::SinArchivo:
+        if (obligatorio)
+            throw Error(QStringLiteral("No se puede crear el archivo de bloqueo %1. Verifique los permisos de la "
+                                       "carpeta de datos.")
+                            .arg(archivo));
+    }
+}
+
+void Respaldo::terminar()
+{
+    base_.soltar();
+    respaldo_.soltar();
+}
 
 QString Respaldo::textoDanos(const Verificacion &v)
 {
@@ -244,6 +369,16 @@ QString Respaldo::textoDanos(const Verificacion &v)
         return QStringLiteral("La base de datos está dañada.");
     return QStringLiteral("La base de datos está dañada en las tablas: ") + v.tablas.join(QStringLiteral(", ")) +
            QLatin1Char('.');
+}
+
+QString Respaldo::preguntaCopiaDanada(const Verificacion &v)
+{
+    const QString danos = v.tablas.isEmpty() ? QStringLiteral("La base de datos de la copia está dañada.")
+                                             : QStringLiteral("La base de datos de la copia está dañada en las "
+                                                              "tablas: ") +
+                                                   v.tablas.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return danos + QStringLiteral("\r\n¿Desea recuperarla de todos modos? La base de datos actual quedará guardada "
+                                  "como tolvex4.mdb.bak.");
 }
 
 QString Respaldo::preguntaDanada(const Verificacion &v)
@@ -279,16 +414,20 @@ bool Respaldo::confirmarEstado()
 
 void Respaldo::guardar(const QString &destino)
 {
+    verificarSalida(destino);
+    tomarRespaldo(false);
+    const auto soltar = qScopeGuard([this] { respaldo_.soltar(); });
     ClaveBase claves(ctx_.config, ctx_.folders);
     // The archive about to be written carries the book's new key, never the old public one.
     if (verificada_ && QFile::exists(rutaBase()))
         claves.renovarSiAnterior(rutaBase());
     const QByteArray key = claveQueAbre(claves, rutaBase());
-    QDir().mkpath(ctx_.folders.temp);
-    const QString copia = ctx_.folders.temp + QStringLiteral("tolvex4.mdb.respaldo");
     const QFileInfo fiDest(destino);
-    const QString parcial =
-        fiDest.absolutePath() + QStringLiteral("/.") + fiDest.fileName() + QStringLiteral(".parcial");
+    const QString carpeta = fiDest.absolutePath();
+    // The working files live beside the target, hidden: the data disk may be full or read-only.
+    const QString prefijo = QStringLiteral(".") + fiDest.fileName() + QLatin1Char('.');
+    const QString copia = carpeta + QLatin1Char('/') + prefijo + QStringLiteral("mdb.parcial");
+    const QString parcial = carpeta + QLatin1Char('/') + prefijo + QStringLiteral("parcial");
     struct Limpieza {
         QString a, b;
         ~Limpieza()
@@ -302,26 +441,28 @@ void Respaldo::guardar(const QString &destino)
         throw Error(QStringLiteral("No existe la base de datos %1").arg(rutaBase()));
     if (!fiDest.absoluteDir().exists())
         throw Error(QStringLiteral("No se puede crear el archivo %1: la carpeta no existe.").arg(destino));
+    // What a killed backup left: beside this target, and in TEMP by earlier versions.
+    borrarRestos(carpeta, prefijo);
+    QFile::remove(ctx_.folders.temp + QStringLiteral("tolvex4.mdb.respaldo"));
     // A consistent copy through the engine; a damaged file the engine cannot copy (the user chose
-    // to keep it anyway) is taken as it stands.
+    // to keep it anyway) is taken as it stands. A full disk is no damage.
     try {
         copiarBase(rutaBase(), copia, key);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         QFile::remove(copia);
-        if (!QFile::copy(rutaBase(), copia))
-            throw Error(QStringLiteral("No se puede copiar %1").arg(rutaBase()));
+        if (e.codigo() == SQLITE_FULL)
+            throw;
+        copiarArchivo(rutaBase(), copia);
     }
 
     struct Entrada {
         QString nombre, ruta;
     };
+    // The access tickets (TEMP/tra.ini) stay out: a restore deletes them anyway.
     QList<Entrada> entradas{{kBase, copia}};
     const QFileInfoList logs = QDir(ctx_.folders.log).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo &fi : logs)
         entradas.append({fi.fileName(), fi.absoluteFilePath()});
-    for (const QString &n : archivosTemp())
-        if (QFileInfo(ctx_.folders.temp + n).isFile())
-            entradas.append({n, ctx_.folders.temp + n});
 
     {
         QFile::remove(parcial);
@@ -344,7 +485,7 @@ void Respaldo::guardar(const QString &destino)
         }
         zip_register_progress_callback_with_state(zip.z, 0.01, progresoZip, nullptr, &progreso);
         if (zip_close(zip.z) != 0)
-            throw Error(QStringLiteral("No se puede escribir el archivo %1: %2").arg(destino, zip.error()));
+            throw Error(errorCierre(zip.z, destino));
         zip.z = nullptr;
     }
 
@@ -358,11 +499,13 @@ void Respaldo::guardar(const QString &destino)
         if (zip_get_num_entries(zip.z, 0) != entradas.size())
             throw Error(QStringLiteral("La copia de seguridad escrita está incompleta."));
         for (zip_uint64_t i = 0; i < zip_uint64_t(entradas.size()); ++i) {
-            const QString err = leerEntrada(zip.z, i, nullptr);
+            const QString err = leerEntrada(zip.z, i);
             if (!err.isEmpty())
                 throw Error(QStringLiteral("La copia de seguridad escrita no se puede leer: %1").arg(err));
         }
     }
+    // The check of the target is repeated just before it is replaced: it may have changed meanwhile.
+    verificarSalida(destino);
     renombrar(parcial, destino);
     if (progreso)
         progreso(100);
@@ -379,6 +522,21 @@ void Respaldo::borrarTrabajoTemp()
 bool Respaldo::recuperar(const QString &origen)
 {
     rechazo_.clear();
+    // Nothing is touched before this process is the only one at the data folder's database.
+    tomarRespaldo(true);
+    const QString bloqueoBase = archivoBloqueoBase(rutaBase());
+    switch (base_.tomar(bloqueoBase, Bloqueo::Modo::Exclusivo)) {
+    case Bloqueo::Resultado::Tomado:
+        break;
+    case Bloqueo::Resultado::Ocupado:
+        terminar();
+        throw Error(textos_respaldo::baseAbierta);
+    case Bloqueo::Resultado::SinArchivo:
+        terminar();
+        throw Error(QStringLiteral("No se puede crear el archivo de bloqueo %1. Verifique los permisos de la "
+                                   "carpeta %2.")
+                        .arg(bloqueoBase, ctx_.folders.adodb));
+    }
     faltaClave_ = false;
     ClaveBase claves(ctx_.config, ctx_.folders);
     const QByteArray key = QFile::exists(rutaBase()) ? claveQueAbre(claves, rutaBase()) : claves.actual();
@@ -386,7 +544,9 @@ bool Respaldo::recuperar(const QString &origen)
         QFile::remove(ctx_.folders.temp + QLatin1String(n));
     // Extracted beside the database so that the replacement is a rename on one file system.
     const QString extraida = ctx_.folders.adodb + QStringLiteral("tolvex4.mdb.recuperar");
+    // What a killed restore left (the extra name .anterior goes just before it is made again).
     QFile::remove(extraida);
+    QFile::remove(rutaBase() + QStringLiteral(".bak.parcial"));
     struct Limpieza {
         QString a;
         ~Limpieza() { QFile::remove(a); }
@@ -396,7 +556,9 @@ bool Respaldo::recuperar(const QString &origen)
         return false;
     };
 
-    if (!QFileInfo(origen).isFile())
+    if (const QString motivo = motivoEntradaRechazada(origen); !motivo.isEmpty())
+        return rechazar(motivo);
+    if (!QFileInfo::exists(origen))
         return rechazar(QStringLiteral("No existe el archivo %1").arg(origen));
     {
         int code = 0;
@@ -416,13 +578,38 @@ bool Respaldo::recuperar(const QString &origen)
         }
         if (indice < 0)
             return rechazar({});
-        QFile out(extraida);
-        if (!out.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("No se puede escribir el archivo %1").arg(extraida));
-        const QString err = leerEntrada(zip.z, zip_uint64_t(indice), &out);
-        out.close();
+        // The sizes the archive declares are weighed before anything is written: an encrypted
+        // database hardly compresses, and it must fit on the data disk.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.z, zip_uint64_t(indice), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            !(st.valid & ZIP_STAT_COMP_SIZE))
+            return rechazar(QStringLiteral("El archivo de la copia está dañado: ") + zip.error());
+        constexpr zip_uint64_t kMiB = 1024 * 1024;
+        if (st.size > st.comp_size * 20 + 64 * kMiB)
+            return rechazar(QStringLiteral("El archivo de la copia está dañado: declara una base de datos de %1 MB, "
+                                           "imposible en un archivo de %2 KB.")
+                                .arg(st.size / kMiB)
+                                .arg(QFileInfo(origen).size() / 1024));
+        const QStorageInfo disco(ctx_.folders.adodb);
+        if (disco.isValid() && disco.bytesAvailable() >= 0 && st.size > zip_uint64_t(disco.bytesAvailable()))
+            throw Error(textoSinEspacio(QDir::cleanPath(ctx_.folders.adodb)));
+        const int fd = ::open(nativo(extraida).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw Error(errorEscritura(extraida, errno));
+        QString err;
+        try {
+            err = leerEntrada(zip.z, zip_uint64_t(indice), fd, extraida, st.size);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        const int errCierre = ::fsync(fd) != 0 ? errno : 0;
+        ::close(fd);
         if (!err.isEmpty())
             return rechazar(QStringLiteral("El archivo de la copia está dañado: ") + err);
+        if (errCierre)
+            throw Error(errorEscritura(extraida, errCierre));
     }
     if (progreso)
         progreso(50);
@@ -453,8 +640,9 @@ bool Respaldo::recuperar(const QString &origen)
             else
                 adoptar = claveArchivo != ClaveBase::claveAnterior();
         }
+        // A copy saved from a damaged database (the user chose to) comes back only when asked again.
         const Verificacion v = verificarBase(db, true);
-        if (!v.ok)
+        if (!v.ok && !ctx_.prompts->askYesNo(QStringLiteral("Atención"), preguntaCopiaDanada(v), Icon::Warning))
             return rechazar(QStringLiteral("La base de datos de la copia está dañada."));
         if (!db.tableExists(QStringLiteral("Titulares")))
             return rechazar(QStringLiteral("La base de datos de la copia no tiene la tabla Titulares."));
@@ -467,10 +655,11 @@ bool Respaldo::recuperar(const QString &origen)
         const QString bakParcial = bak + QStringLiteral(".parcial");
         try {
             copiarBase(rutaBase(), bakParcial, key);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             QFile::remove(bakParcial);
-            if (!QFile::copy(rutaBase(), bakParcial))
-                throw Error(QStringLiteral("No se puede copiar %1 a %2").arg(rutaBase(), bak));
+            if (e.codigo() == SQLITE_FULL)
+                throw;
+            copiarArchivo(rutaBase(), bakParcial);
         }
         renombrar(bakParcial, bak);
         // A second name for the previous file, so that it comes back whole if the restored one

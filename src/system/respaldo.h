@@ -7,6 +7,7 @@
 // integrity check and holds Titulares, and only by a rename, so a crash leaves one whole file.
 // Nothing named inside an archive reaches the file system: entries are matched by base name and
 // written to fixed names.
+#include "base/bloqueo.h"
 #include "base/prompts.h"
 
 #include <QString>
@@ -50,8 +51,6 @@ class Respaldo
     // The dialogs of the system window.
     static FileDialog dlgSave();
     static FileDialog dlgOpen();
-    // Working files of TEMP that go into the archive when present.
-    static QStringList archivosTemp();
 
     // The recovery key of the archive to restore, when the user gave one (an archive of another
     // installation). The restored book keeps it as this installation's key.
@@ -65,12 +64,19 @@ class Respaldo
     bool confirmarEstado();
 
     // Writes the archive to destino. The caller has closed its connection. A book that passed the
-    // check and still has the old default key gets a key of its own first. Throws Error.
+    // check and still has the old default key gets a key of its own first. Throws Error, also when
+    // another backup or restore of this data folder is running or destino is refused as an output.
     void guardar(const QString &destino);
 
     // Restores the archive. True when ADODB/tolvex4.mdb was replaced; false with rechazo() set when
-    // the archive was refused (nothing changed). Throws Error on a failure of the file system.
+    // the archive was refused (nothing changed). Throws Error on a failure of the file system, and
+    // before touching anything when another backup or restore of this data folder is running or
+    // another process has the database open. From then on until this object ends (or terminar())
+    // no other process opens the database; this one may, to check the restored file.
+    // A sound archive whose database is damaged is restored only when the user says Yes.
     bool recuperar(const QString &origen);
+    // Lets other processes at the data folder again.
+    void terminar();
     QString rechazo() const { return rechazo_; }
     // After a restore whose database does not open: the previous file comes back. True when done.
     bool volverAnterior();
@@ -79,17 +85,22 @@ class Respaldo
 
     // Texts shown to the user.
     static QString preguntaDanada(const Verificacion &v);
+    static QString preguntaCopiaDanada(const Verificacion &v);
     static QString textoDanos(const Verificacion &v);
 
   private:
     QString rutaBase() const;
     void paso(const QString &nombre);
     void borrarTrabajoTemp();
+    // The data folder's backup lock; throws Error when another backup or restore holds it. Without
+    // a lock file (a folder the user may only read) a backup goes on, a restore does not.
+    void tomarRespaldo(bool obligatorio);
 
     AppContext &ctx_;
     QString rechazo_;
     bool verificada_ = false; // the quick check before the backup passed
     bool faltaClave_ = false;
+    Bloqueo respaldo_, base_;
 };
 
 // Texts of the window and the command line.
@@ -103,6 +114,11 @@ inline const QString importante =
                    "los datos actuales, ¿desea continuar?");
 inline const QString confirma = QStringLiteral("¿Confirma la recuperación del archivo seleccionado? Todos los datos "
                                                "actuales serán reemplazados");
+inline const QString otroEnCurso = QStringLiteral("Hay otra copia de seguridad o recuperación en curso en esta "
+                                                  "carpeta de datos. Espere a que termine y vuelva a intentar.");
+inline const QString baseAbierta =
+    QStringLiteral("La base de datos está abierta en otra ventana o proceso de Tolvex. Ciérrelo y vuelva a intentar "
+                   "la recuperación.");
 inline const QString anteriorRestituida =
     QStringLiteral("La base de datos recuperada no se puede abrir. Se volvió a la base de datos anterior "
                    "(tolvex4.mdb.bak).");

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/prompts.h"
+#include "base/salida.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ int plainNumberDecimals(const QString &s)
 void escribirXlsx(const QString &path, const QString &title, const QStringList &captions,
                   const QVector<QStringList> &rows)
 {
+    verificarSalida(path);
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *wb = workbook_new(file.constData());
     if (!wb)

@@ -1,6 +1,7 @@
 #include "tables/libroxlsx.h"
 
 #include "base/error.h"
+#include "base/salida.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@ namespace tolvex
 
 LibroXlsx::LibroXlsx(const QString &ruta) : ruta_(ruta)
 {
+    verificarSalida(ruta);
     const QByteArray file = QFile::encodeName(ruta);
     lxw_workbook_options opt{};
     opt.constant_memory = LXW_TRUE;

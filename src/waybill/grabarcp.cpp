@@ -157,10 +157,10 @@ bool GrabarCP(Db &db, Prompts &prompts, EditorState &st, const ValoresCP &v)
     Transaction tx(db);
     qint64 id = st.nCPActual;
     if (id == -1) {
-        // The blank is claimed only while still unused: two clerks issuing from one file at once
-        // never store two waybills on it.
+        // The blank is claimed only while still unused and still valid: two clerks issuing from one
+        // file at once never store two waybills on it, and a blank voided or lost meanwhile is not issued.
         if (db.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoProcesada=1 WHERE CPxArchivoID=? AND "
-                                   "IFNULL(CPxArchivoProcesada,0)=0"),
+                                   "IFNULL(CPxArchivoProcesada,0)=0 AND IFNULL(CPxArchivoEstado,-1)=-1"),
                     {v.cpxArchivoID}) != 1) {
             const QString usada =
                 db.scalar(QStringLiteral("SELECT CPxArchivoCP FROM CPxArchivo WHERE CPxArchivoID=?"), {v.cpxArchivoID})

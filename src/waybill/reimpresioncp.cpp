@@ -238,6 +238,8 @@ int comandoImprimir(AppContext &ctx, const QStringList &args)
                         QStringLiteral("No se encontró la base de datos %1.").arg(td.rutaBase()), Icon::Error);
         return 1;
     }
+    if (!td.tomarUso())
+        return 1;
     try {
         td.abrir();
         if (!td.db().hasColumn(QStringLiteral("Titulares"), QStringLiteral("TitularDobleAltura"))) {

@@ -1,6 +1,7 @@
 #include "waybill/rendercp.h"
 
 #include "base/error.h"
+#include "base/salida.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -451,6 +452,7 @@ QByteArray pdfCP(const ReporteCP &rep, DatosCP datos, const QStringList &titulos
 
 void escribirArchivoCP(const QString &ruta, const QByteArray &bytes)
 {
+    verificarSalida(ruta);
     const QString msg = QStringLiteral("No se pudo guardar el archivo %1. Verifique que la carpeta exista, que "
                                        "tenga permiso para escribir en ella y que haya espacio en el disco.")
                             .arg(QDir::toNativeSeparators(ruta));

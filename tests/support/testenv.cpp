@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "base/salida.h"
 #include "version.h"
 
 #include <QStandardPaths>
@@ -14,6 +15,7 @@ TestEnv::TestEnv()
     ctx.config = Config(QStringLiteral(TOLVEX_BIN_DIR));
     ctx.folders = Folders::under(QStringLiteral(TOLVEX_BIN_DIR), dir_.path());
     ctx.folders.createMissing();
+    protegerCarpetas(ctx.folders);
     ctx.prompts = &prompts;
     td = std::make_unique<Td>(ctx);
     ctx.td = td.get();

@@ -1,4 +1,5 @@
 #include "base/ui/qtprompts.h"
+#include "base/salida.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,11 +112,19 @@ QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
 
 QString QtPrompts::saveFile(const FileDialog &d)
 {
-    const QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
-    // Overwrite questions are the system's own, asked by the caller.
-    return withExtension(QFileDialog::getSaveFileName(parent_, d.title, start, qtFilter(d.filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite),
-                         d.defaultExt);
+    QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
+    for (;;) {
+        // Overwrite questions are the system's own, asked by the caller.
+        const QString ruta = withExtension(QFileDialog::getSaveFileName(parent_, d.title, start, qtFilter(d.filter),
+                                                                        nullptr, QFileDialog::DontConfirmOverwrite),
+                                           d.defaultExt);
+        // A file of the program, a folder or a device is refused and the dialog comes back.
+        const QString motivo = ruta.isEmpty() ? QString() : motivoSalidaRechazada(ruta);
+        if (motivo.isEmpty())
+            return ruta;
+        error(motivo);
+        start = ruta;
+    }
 }
 
 QString QtPrompts::chooseFolder(const QString &title, const QString &directory)

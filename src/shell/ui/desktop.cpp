@@ -8,24 +8,18 @@
 #include "store/td.h"
 
 #include <QFont>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace tolvex
 {
 
-int runDesktop(int argc, char **argv)
+namespace
 {
-    // The barcode library is linked into the program: there is nothing to load before the
-    // first window.
-    TolvexApplication app(argc, argv);
-    aplicarAspecto(app);
-    // The application title (not a display name: that would be appended to every caption).
-    QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
-    QApplication::setOrganizationName(QStringLiteral("Surcanda"));
 
+int ejecutar(TolvexApplication &app, QtPrompts &prompts)
+{
     AppContext ctx;
-    QtPrompts prompts;
-    app.setPrompts(&prompts);
     ctx.prompts = &prompts;
 
     // FormCreate: version and folders.
@@ -43,6 +37,8 @@ int runDesktop(int argc, char **argv)
     ErrorLog log([&td](const QString &texto) { td.GuardaLog(texto); });
     TFMain main(ctx);
     prompts.setParent(&main);
+    // The prompts outlive the main window, whichever way this ends.
+    const auto sinPadre = qScopeGuard([&prompts] { prompts.setParent(nullptr); });
 
     // Without a window manager (a bare X server) maximising does nothing: take the screen.
     if (QScreen *screen = main.screen())
@@ -59,6 +55,29 @@ int runDesktop(int argc, char **argv)
     }
     main.ComprobarActualizaciones();
     return app.exec();
+}
+
+} // namespace
+
+int runDesktop(int argc, char **argv)
+{
+    // The barcode library is linked into the program: there is nothing to load before the
+    // first window.
+    TolvexApplication app(argc, argv);
+    aplicarAspecto(app);
+    // The application title (not a display name: that would be appended to every caption).
+    QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
+    QApplication::setOrganizationName(QStringLiteral("Surcanda"));
+
+    QtPrompts prompts;
+    app.setPrompts(&prompts);
+    // An error no window caught ends the start with its message, never the program with an abort.
+    try {
+        return ejecutar(app, prompts);
+    } catch (...) {
+        reportCurrentException(&prompts);
+        return 1;
+    }
 }
 
 } // namespace tolvex
