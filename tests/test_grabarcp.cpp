@@ -439,7 +439,7 @@ void TestGrabarCP::blancoAnuladoMientrasTanto()
            {f.titular});
     a.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoArchivoCPID=?"), {a.lastInsertId()});
     Db b;
-    b.open(f.env.td->rutaBase(), f.env.ctx.config.databasePassword().toUtf8());
+    b.open(f.env.td->rutaBase(), f.env.td->clave());
     b.exec(QStringLiteral("UPDATE CPxArchivo SET CPxArchivoEstado=? WHERE CPxArchivoID=?"), {estado, f.blanco});
 
     QVERIFY(!GrabarCP(a, f.env.prompts, f.env.ctx.editor, f.completo()));

@@ -640,7 +640,7 @@ void TestRespaldo::unaCopiaORecuperacionALaVez()
         }
     }
     QVERIFY(a.exitCode() == 0 || b.exitCode() == 0);
-    QVERIFY(verificarArchivo(actual, env.ctx.config.databasePassword().toUtf8(), true).ok);
+    QVERIFY(verificarArchivo(actual, env.td->clave(), true).ok);
     QVERIFY(env.td->ConectarBase());
     const QStringList nombres = nombresTitulares(env.db());
     QVERIFY2(nombres == QStringList{QStringLiteral("Acopio Norte")} ||
