@@ -13,6 +13,7 @@ PKGS=(
   xvfb xauth imagemagick
   python3 clang-format
   dpkg-dev desktop-file-utils
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

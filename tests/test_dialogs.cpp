@@ -331,6 +331,32 @@ class TestDialogs : public QObject
     }
 
     // The province picked in the open list is the one whose localities are offered, at once.
+    // Tab walks the place dialog's fields in the order they stand on screen, the postal code right
+    // after the locality beside it.
+    void direccionOrdenDeTab()
+    {
+        TestEnv env;
+        QVERIFY(env.open());
+        TFAgregaDireccion dlg(env.ctx);
+        dlg.setEstablecimientoVisible(true);
+        dlg.setPlantaVisible(true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QApplication::setActiveWindow(&dlg);
+        auto *dir = hijo<QPlainTextEdit>(&dlg, "edtDireccion");
+        dir->setFocus();
+        QStringList orden;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            while (f && f->objectName().isEmpty())
+                f = f->parentWidget();
+            orden << (f ? f->objectName() : QString());
+        }
+        QCOMPARE(orden, (QStringList{"cmbProvincia", "cmbLocalidad", "edtCP", "edtEstablecimiento", "edtRENSPA",
+                                     "edtPlanta", "Button1", "Button2"}));
+    }
+
     void direccionProvinciaConElMouse()
     {
         TestEnv env;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tolvex
@@ -51,6 +52,18 @@ int ask(QWidget *parent, const QString &title, const QString &text, Icon icon, Q
     return r;
 }
 
+// Where a file dialog opens: the folder asked for when it exists, else the documents folder, else
+// the home folder; a missing folder given to the dialog would be typed in as a file name.
+QString inicio(const FileDialog &d)
+{
+    QString dir = d.directory;
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QDir::homePath();
+    return d.fileName.isEmpty() ? dir : QDir(dir).filePath(d.fileName);
+}
+
 QString withExtension(const QString &file, const QString &ext)
 {
     if (file.isEmpty() || ext.isEmpty() || !QFileInfo(file).suffix().isEmpty())
@@ -77,7 +90,7 @@ bool QtPrompts::askOkCancel(const QString &title, const QString &text, Icon icon
 
 QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
 {
-    const QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
+    const QString start = inicio(d);
     if (multiple)
         return QFileDialog::getOpenFileNames(parent_, d.title, start, qtFilter(d.filter));
     const QString f = QFileDialog::getOpenFileName(parent_, d.title, start, qtFilter(d.filter));
@@ -86,7 +99,7 @@ QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
 
 QString QtPrompts::saveFile(const FileDialog &d)
 {
-    const QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
+    const QString start = inicio(d);
     // Overwrite questions are the system's own, asked by the caller.
     return withExtension(QFileDialog::getSaveFileName(parent_, d.title, start, qtFilter(d.filter), nullptr,
                                                       QFileDialog::DontConfirmOverwrite),
