@@ -1,5 +1,6 @@
 // The editor's dialogs: party (CUIT, plates, lookup), place, the two CTG prompts and the rotated
 // caption.
+#include "base/ui/aspecto.h"
 #include "support/entrada.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -504,6 +507,44 @@ class TestDialogs : public QObject
         QVERIFY(ink.height() > 4 * ink.width());
         QVERIFY(ink.left() >= p.x() - 1 && ink.right() <= p.x() + th + 1);
         QVERIFY(ink.bottom() <= p.y() + 1 && ink.top() >= p.y() - tw - 1);
+    }
+
+    // A window reopens at the size and place it was left; one that fits no longer is widened for
+    // its title. The program's look is installed here as the desktop installs it.
+    void ventanasRecuerdanSuTamano()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Surcanda"), QStringLiteral("Tolvex")).remove(QStringLiteral("Ventanas"));
+        aplicarAspecto(*qApp);
+        recordarVentanas(*qApp);
+        {
+            TFHorasSalida d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY2(d.width() >= anchoTitulo(&d), qPrintable(QString::number(d.width())));
+            QDialog x;
+            x.setObjectName(QStringLiteral("TFPrueba"));
+            x.setWindowTitle(QStringLiteral("Prueba"));
+            x.show();
+            x.setGeometry(40, 50, 500, 300);
+            x.hide();
+        }
+        QDialog y;
+        y.setObjectName(QStringLiteral("TFPrueba"));
+        y.setWindowTitle(QStringLiteral("Prueba"));
+        y.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&y));
+        QCOMPARE(y.size(), QSize(500, 300));
+    }
+
+    // Qt's own dialogs speak Spanish (Debian's qt6-translations-l10n).
+    void dialogosDeQtEnCastellano()
+    {
+        QVERIFY(cargarTraduccionesQt(*qApp));
+        for (const char *t : {"Look in:", "File &name:", "Files of type:"}) {
+            const QString es = QCoreApplication::translate("QFileDialog", t);
+            QVERIFY2(!es.isEmpty() && es != QLatin1String(t), t);
+        }
     }
 };
 
