@@ -14,6 +14,7 @@ PKGS=(
   python3 clang-format
   dpkg-dev desktop-file-utils
   qtkeychain-qt6-dev
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -119,7 +119,7 @@ class TestCertificadosUi : public QObject
         }
         QCOMPARE(on.join(QLatin1Char(' ')), habilitados);
         QVERIFY(!hijo<QPushButton>(&w, "butCheck")->isEnabled());
-        QCOMPARE(w.width(), 408);
+        QCOMPARE(w.width(), 424);
         // Ticking a "again" box offers its step; unticking withdraws it.
         if (guardado > 0) {
             click(&w, "chkPK");
@@ -315,7 +315,7 @@ class TestCertificadosUi : public QObject
         QVERIFY(leer(ruta).contains(QLatin1String("CRTAFIP: ") + pub));
 
         click(&w, "chkDiag");
-        QCOMPARE(w.width(), 408);
+        QCOMPARE(w.width(), 424);
         QVERIFY(!hijo<QPushButton>(&w, "butCheck")->isEnabled());
     }
 };

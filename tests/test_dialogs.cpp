@@ -1,5 +1,6 @@
 // The editor's dialogs: party (CUIT, plates, lookup), place, the two CTG prompts and the rotated
 // caption.
+#include "base/ui/aspecto.h"
 #include "support/entrada.h"
 #include "support/testenv.h"
 #include "support/tlstestserver.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -331,6 +334,32 @@ class TestDialogs : public QObject
     }
 
     // The province picked in the open list is the one whose localities are offered, at once.
+    // Tab walks the place dialog's fields in the order they stand on screen, the postal code right
+    // after the locality beside it.
+    void direccionOrdenDeTab()
+    {
+        TestEnv env;
+        QVERIFY(env.open());
+        TFAgregaDireccion dlg(env.ctx);
+        dlg.setEstablecimientoVisible(true);
+        dlg.setPlantaVisible(true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QApplication::setActiveWindow(&dlg);
+        auto *dir = hijo<QPlainTextEdit>(&dlg, "edtDireccion");
+        dir->setFocus();
+        QStringList orden;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            while (f && f->objectName().isEmpty())
+                f = f->parentWidget();
+            orden << (f ? f->objectName() : QString());
+        }
+        QCOMPARE(orden, (QStringList{"cmbProvincia", "cmbLocalidad", "edtCP", "edtEstablecimiento", "edtRENSPA",
+                                     "edtPlanta", "Button1", "Button2"}));
+    }
+
     void direccionProvinciaConElMouse()
     {
         TestEnv env;
@@ -478,6 +507,44 @@ class TestDialogs : public QObject
         QVERIFY(ink.height() > 4 * ink.width());
         QVERIFY(ink.left() >= p.x() - 1 && ink.right() <= p.x() + th + 1);
         QVERIFY(ink.bottom() <= p.y() + 1 && ink.top() >= p.y() - tw - 1);
+    }
+
+    // A window reopens at the size and place it was left; one that fits no longer is widened for
+    // its title. The program's look is installed here as the desktop installs it.
+    void ventanasRecuerdanSuTamano()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QStringLiteral("Surcanda"), QStringLiteral("Tolvex")).remove(QStringLiteral("Ventanas"));
+        aplicarAspecto(*qApp);
+        recordarVentanas(*qApp);
+        {
+            TFHorasSalida d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY2(d.width() >= anchoTitulo(&d), qPrintable(QString::number(d.width())));
+            QDialog x;
+            x.setObjectName(QStringLiteral("TFPrueba"));
+            x.setWindowTitle(QStringLiteral("Prueba"));
+            x.show();
+            x.setGeometry(40, 50, 500, 300);
+            x.hide();
+        }
+        QDialog y;
+        y.setObjectName(QStringLiteral("TFPrueba"));
+        y.setWindowTitle(QStringLiteral("Prueba"));
+        y.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&y));
+        QCOMPARE(y.size(), QSize(500, 300));
+    }
+
+    // Qt's own dialogs speak Spanish (Debian's qt6-translations-l10n).
+    void dialogosDeQtEnCastellano()
+    {
+        QVERIFY(cargarTraduccionesQt(*qApp));
+        for (const char *t : {"Look in:", "File &name:", "Files of type:"}) {
+            const QString es = QCoreApplication::translate("QFileDialog", t);
+            QVERIFY2(!es.isEmpty() && es != QLatin1String(t), t);
+        }
     }
 };
 

@@ -178,12 +178,13 @@ const FilaForm kFilasForm[] = {
     {"CHOFER", "CUIT_CHOFER", 120.8, 121.5},
 };
 
-// The pictures' boxes.
+// The pictures' boxes. The barcode strips end above their captions "Carta de Porte" and "C.E.E."
+// (at 20.9 mm), which used to be printed over the bars.
 const struct {
     const char *nombre;
     QRectF mm;
 } kImagenesForm[] = {
-    {"Logo", {12.6, 14.3, 48.7, 20.1}},    {"CP", {70.1, 10.2, 55.1, 14.5}},        {"CEE", {131.7, 10.1, 62.9, 14.5}},
+    {"Logo", {12.6, 14.3, 48.7, 20.1}},    {"CP", {70.1, 10.2, 55.1, 10.5}},        {"CEE", {131.7, 10.1, 62.9, 10.6}},
     {"Firma", {109.5, 190.2, 40.0, 11.4}}, {"FirmaDDJJ", {43.9, 283.0, 40.0, 8.8}},
 };
 
@@ -913,8 +914,8 @@ void TestRender::imagenesEnSusCajas()
     auto magenta = [](QRgb p) { return qBlue(p) > 200 && qRed(p) > 200 && qGreen(p) < 60; };
     const double px = 25.4 / dpi + 0.05;
     const QRectF cp = tinta(img, dpi, pagina, rojo), cee = tinta(img, dpi, pagina, verde);
-    QVERIFY2(igual(cp, QRectF(70.1, 10.2, 55.1, 14.5), px), qPrintable(rect(cp)));
-    QVERIFY2(igual(cee, QRectF(131.7, 10.1, 62.9, 14.5), px), qPrintable(rect(cee)));
+    QVERIFY2(igual(cp, QRectF(70.1, 10.2, 55.1, 10.5), px), qPrintable(rect(cp)));
+    QVERIFY2(igual(cee, QRectF(131.7, 10.1, 62.9, 10.6), px), qPrintable(rect(cee)));
     // A 4:1 picture fills the signature box's width, centred in its height.
     const QRectF firma = tinta(img, dpi, pagina, azul);
     QVERIFY2(igual(firma, QRectF(109.5, 195.9 - 5.0, 40.0, 10.0), px), qPrintable(rect(firma)));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace tolvex
@@ -53,14 +54,92 @@ QStringList visorEnPagina(const QString &pdf, int pagina, const Lanzador &l)
     return {};
 }
 
+QStringList entradasAyuda()
+{
+    return {QStringLiteral("Sección 5.5 - Copia de seguridad"),
+            QStringLiteral("Sección 6.0 - CTG: tramitación de certificados digitales"),
+            QStringLiteral("Sección 9 - Carta de Porte Electrónica"), QStringLiteral("Sección 10 - Línea de comandos")};
+}
+
+QList<std::pair<QString, QString>> seccionesDeVentanas()
+{
+    const char *const tabla[][2] = {
+        {"TFMain", "3.1"},
+        {"TFVerCP", "3.3"},
+        {"TCustomDBGrid", "3.4"},
+        {"TFTipoCP", "2.3"},
+        {"TFNuevaCPNueva", "4.1"},
+        {"TFVistaPreviaCP", "4.1"},
+        {"TFReportes", "4.2"},
+        {"TFrepFACD", "4.3"},
+        {"TFCartasDePorte", "4.4"},
+        {"TFFiltro", "4.4"},
+        {"TFFiltroFecha", "4.4"},
+        {"TFNuevaCP", "4.5"},
+        {"TFAgregaItem", "4.6"},
+        {"TFAgregaDireccion", "4.6"},
+        {"TFSistema", "5"},
+        {"TFNuevoTitular", "5.1"},
+        {"TFTablaTitulares", "5.2"},
+        {"TFEditarAdicionalesTitulares", "5.2"},
+        {"TFTablaCUIT", "5.3"},
+        {"TFTablaCUITAdicionales", "5.3"},
+        {"TFTablaChoferes", "5.3"},
+        {"TFTablaGranos", "5.3"},
+        {"TFTablaLugares", "5.3"},
+        {"TFTablaDistancias", "5.3"},
+        {"TFAgregaDistancia", "5.3"},
+        {"TFCertificadosDigitales", "6"},
+        {"TFHorasSalida", "7.1"},
+        {"TFTurnoSTOP", "7.1"},
+        {"TFMuestraDatosCTG", "7.1"},
+        {"TFAdminCTG", "7.3"},
+        {"TFNuevoCOT", "8.1"},
+        {"TFVistaPreviaCOT", "8.2"},
+        {"TFCPE", "9.2"},
+        {"TFCPEs", "9.3"},
+        {"TFDescargaCPE", "9.5"},
+        {"TFContingenciaCPE", "9.6"},
+        {"TFCierreContingenciaCPE", "9.6"},
+        {"TFCambioCPE", "9.7"},
+        {"TFRechazoCPE", "9.7"},
+        {"TFCatalogoCPE", "9.8"},
+    };
+    QList<std::pair<QString, QString>> r;
+    for (const auto &x : tabla)
+        r.append({QLatin1String(x[0]), QLatin1String(x[1])});
+    return r;
+}
+
+QString seccionDeVentana(const QString &ventana)
+{
+    for (const auto &[nombre, seccion] : seccionesDeVentanas())
+        if (nombre == ventana)
+            return seccion;
+    return {};
+}
+
+void abrirManualEn(AppContext &ctx, const QString &seccion, const Lanzador &l)
+{
+    const QString pdf = rutaManual(ctx.folders.programa);
+    const int pagina = paginaManual(ctx.folders.programa, seccion);
+    const QStringList visor = pagina > 0 ? visorEnPagina(pdf, pagina, l) : QStringList();
+    if (!visor.isEmpty() && l.iniciar(visor.first(), visor.mid(1)))
+        return;
+    ctx.prompts->openWithSystem(pdf);
+}
+
 void abrirManual(AppContext &ctx, const QString &item, const Lanzador &l)
 {
     const QString pdf = rutaManual(ctx.folders.programa);
+    // "Sección 6.0 - ..." names chapter 6.
+    static const QRegularExpression re(QStringLiteral("^Sección (\\d+)(?:\\.(\\d+))? - "));
+    const QRegularExpressionMatch m = re.match(item);
     QString seccion;
-    if (item == QStringLiteral("Sección 5.5 - Copia de seguridad"))
-        seccion = QStringLiteral("5.5");
-    else if (item == QStringLiteral("Sección 6.0 - CTG: tramitación de certificados digitales"))
-        seccion = QStringLiteral("6");
+    if (m.hasMatch())
+        seccion = m.captured(2).isEmpty() || m.captured(2) == QLatin1String("0")
+                      ? m.captured(1)
+                      : m.captured(1) + QLatin1Char('.') + m.captured(2);
     if (!seccion.isEmpty()) {
         const int pagina = paginaManual(ctx.folders.programa, seccion);
         const QStringList visor = pagina > 0 ? visorEnPagina(pdf, pagina, l) : QStringList();

@@ -26,8 +26,19 @@ int paginaManual(const QString &carpetaPrograma, const QString &seccion);
 QStringList visorEnPagina(const QString &pdf, int pagina, const Lanzador &l);
 
 // The help menu's entries: "Manual del usuario" opens the whole manual with the system's viewer;
-// "Sección 5.5 - Copia de seguridad" and "Sección 6.0 - CTG: tramitación de certificados digitales"
-// open it at their section (the whole manual when no viewer takes a page). Shows nothing of its own.
+// "Sección N - Título" (as "Sección 5.5 - Copia de seguridad", "Sección 6.0 - CTG: tramitación de
+// certificados digitales") opens it at section N (the whole manual when no viewer takes a page).
+// Shows nothing of its own.
 void abrirManual(AppContext &ctx, const QString &item, const Lanzador &l = Lanzador::sistema());
+// Opens the manual at a numbered section ("4.1", "10"), the whole manual when that fails.
+void abrirManualEn(AppContext &ctx, const QString &seccion, const Lanzador &l = Lanzador::sistema());
+
+// The help menu's section entries, in order ("Sección 5.5 - Copia de seguridad", ...).
+QStringList entradasAyuda();
+// The manual's section that explains a window, by the window's object name ("TFCPEs" -> "10.2");
+// empty when the manual has none. F1 in a window opens it.
+QString seccionDeVentana(const QString &ventana);
+// Every window with its section, for the manual's check.
+QList<std::pair<QString, QString>> seccionesDeVentanas();
 
 } // namespace tolvex

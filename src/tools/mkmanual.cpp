@@ -3,12 +3,15 @@
 // menu reads to open a section.
 //
 // Text format: "% " title lines of the cover; "# N Title" a chapter (new page); "## N.N Title" a
-// section; "- " a bullet; "1. " a numbered step; "> " a note; other lines are joined into
-// paragraphs, which end at a blank line.
+// section; "- " a bullet; "1. " a numbered step; "> " a note; "! picture.png Caption" a picture of
+// a window (from the pictures folder, made by tolvex_screens) with its caption; other lines are
+// joined into paragraphs, which end at a blank line. ManualUsuario4.imagenes lists the pictures
+// placed, one "picture=page" a line.
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -18,15 +21,16 @@
 namespace
 {
 
-enum class Tipo { Portada, Capitulo, Seccion, Parrafo, Vineta, Paso, Nota };
+enum class Tipo { Portada, Capitulo, Seccion, Parrafo, Vineta, Paso, Nota, Imagen };
 
 struct Bloque {
     Tipo tipo;
     QString texto;
-    QString numero; // chapters and sections
+    QString numero; // chapters and sections; a picture's file
+    QImage imagen;
 };
 
-QList<Bloque> leer(const QString &path)
+QList<Bloque> leer(const QString &path, const QString &imagenes, QString &error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -59,6 +63,14 @@ QList<Bloque> leer(const QString &path)
         } else if (line.startsWith(QLatin1String("- "))) {
             cerrar();
             r.append({Tipo::Vineta, line.mid(2), {}});
+        } else if (line.startsWith(QLatin1String("! "))) {
+            cerrar();
+            const QString archivo = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            Bloque b{Tipo::Imagen, line.mid(2).section(QLatin1Char(' '), 1).trimmed(), archivo, {}};
+            b.imagen = QImage(imagenes + archivo);
+            if (b.imagen.isNull() && error.isEmpty())
+                error = QStringLiteral("Falta la imagen %1 en %2").arg(archivo, imagenes);
+            r.append(b);
         } else if (line.startsWith(QLatin1String("> "))) {
             cerrar();
             r.append({Tipo::Nota, line.mid(2), {}});
@@ -76,13 +88,14 @@ QList<Bloque> leer(const QString &path)
 struct Entrada {
     QString titulo;
     QString numero;
-    bool capitulo;
+    bool capitulo; // false: a section; a picture has no title
     int pagina;
 };
 
 // Lays the manual out and paints it; returns the page of every chapter and section. The index
 // page lists the entries handed in (empty on the first pass, which only measures).
-QList<Entrada> componer(const QList<Bloque> &bloques, const QList<Entrada> &indice, QPdfWriter &pdf)
+QList<Entrada> componer(const QList<Bloque> &bloques, const QList<Entrada> &indice, QPdfWriter &pdf,
+                        QList<Entrada> *imagenes = nullptr)
 {
     QPainter p(&pdf);
     const QRectF pagina(QPointF(0, 0), QSizeF(pdf.width(), pdf.height()));
@@ -195,6 +208,31 @@ QList<Entrada> componer(const QList<Bloque> &bloques, const QList<Entrada> &indi
         case Tipo::Nota:
             bloque(b.texto, fuente(10, false, true), 8 * mm, 1 * mm, 2 * mm);
             break;
+        case Tipo::Imagen: {
+            // A window at about the size it has on a 110 dpi screen, never wider than the text
+            // nor taller than half a page; framed, with its caption below.
+            const double dpp = pdf.resolution() / 110.0;
+            QSizeF tam = QSizeF(b.imagen.size()) * dpp;
+            tam = tam.scaled(QSizeF(std::min(tam.width(), caja.width()), std::min(tam.height(), caja.height() * 0.5)),
+                             Qt::KeepAspectRatio);
+            p.setFont(fuente(9, false, true));
+            const double altoPie = p.boundingRect(QRectF(0, 0, caja.width(), 1e6), Qt::TextWordWrap, b.texto).height();
+            if (y > 0)
+                y += 2 * mm;
+            if (y + tam.height() + altoPie + 3 * mm > caja.bottom())
+                nuevaPagina();
+            const QRectF r((caja.width() - tam.width()) / 2, y, tam.width(), tam.height());
+            p.drawImage(r, b.imagen);
+            p.setPen(QPen(Qt::gray, 0));
+            p.drawRect(r);
+            p.setPen(Qt::black);
+            y += tam.height() + 1.5 * mm;
+            p.drawText(QRectF(0, y, caja.width(), altoPie), Qt::AlignHCenter | Qt::TextWordWrap, b.texto);
+            y += altoPie + 3 * mm;
+            if (imagenes)
+                imagenes->append({b.texto, b.numero, false, nPagina});
+            break;
+        }
         }
     }
     pie();
@@ -207,13 +245,20 @@ QList<Entrada> componer(const QList<Bloque> &bloques, const QList<Entrada> &indi
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Uso: tolvex_mkmanual MANUAL.txt CARPETA\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "Uso: tolvex_mkmanual MANUAL.txt CARPETA [CARPETA_DE_IMAGENES]\n");
         return 2;
     }
-    const QList<Bloque> bloques = leer(QString::fromLocal8Bit(argv[1]));
+    QString error;
+    const QString imagenes =
+        argc == 4 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() + QLatin1Char('/') : QString();
+    const QList<Bloque> bloques = leer(QString::fromLocal8Bit(argv[1]), imagenes, error);
     if (bloques.isEmpty()) {
         std::fprintf(stderr, "No se puede leer %s\n", argv[1]);
+        return 1;
+    }
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     const QString carpeta = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
@@ -240,7 +285,8 @@ int main(int argc, char **argv)
         const QString tmp = carpeta + QStringLiteral("ManualUsuario4.pdf.tmp");
         QPdfWriter w(tmp);
         escritor(w);
-        const QList<Entrada> e = componer(bloques, indice, w);
+        QList<Entrada> colocadas;
+        const QList<Entrada> e = componer(bloques, indice, w, &colocadas);
         bool igual = true;
         for (int i = 0; i < e.size(); ++i) {
             igual = igual && indice[i].pagina == e[i].pagina;
@@ -256,6 +302,11 @@ int main(int argc, char **argv)
             return 1;
         for (const Entrada &x : indice)
             pag.write((x.numero + QLatin1Char('=') + QString::number(x.pagina) + QLatin1Char('\n')).toUtf8());
+        QFile img(carpeta + QStringLiteral("ManualUsuario4.imagenes"));
+        if (!img.open(QIODevice::WriteOnly | QIODevice::Text))
+            return 1;
+        for (const Entrada &x : colocadas)
+            img.write((x.numero + QLatin1Char('=') + QString::number(x.pagina) + QLatin1Char('\n')).toUtf8());
         return 0;
     }
     std::fprintf(stderr, "Las páginas del índice no se estabilizan\n");

@@ -243,10 +243,11 @@ ReporteCP repFACD()
             valor(xv + 10.0, y, alto, "facdFECHA", false);
         } else if (i == 7) {
             const double mitad = alto / 2;
-            h.texto(xv, y, 20.0, mitad, QStringLiteral("Localidad:"), 11, true, kSans);
-            valor(xv + 20.0, y, mitad, "facdLOCALIDAD", false);
-            h.texto(xv, y + mitad, 20.0, mitad, QStringLiteral("Provincia:"), 11, true, kSans);
-            valor(xv + 20.0, y + mitad, mitad, "facdPROVINCIA", false);
+            // Wide enough for the bold captions: the values start after them.
+            h.texto(xv, y, 24.0, mitad, QStringLiteral("Localidad:"), 11, true, kSans);
+            valor(xv + 24.0, y, mitad, "facdLOCALIDAD", false);
+            h.texto(xv, y + mitad, 24.0, mitad, QStringLiteral("Provincia:"), 11, true, kSans);
+            valor(xv + 24.0, y + mitad, mitad, "facdPROVINCIA", false);
         } else {
             valor(xv, y, alto, contenido[i].var, i == 1);
         }

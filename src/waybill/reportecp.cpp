@@ -114,8 +114,9 @@ void paginaComun(Armado &a)
         e.mm = QRectF(12.6, 14.3, 48.7, 20.1);
         a.add(e);
     }
-    a.imagen("CP", 70.1, 10.2, 55.1, 14.5, ElementoCP::Estirar);
-    a.imagen("CEE", 131.7, 10.1, 62.9, 14.5, ElementoCP::Estirar);
+    // The strips end above their captions, which would otherwise be printed over the bars.
+    a.imagen("CP", 70.1, 10.2, 55.1, 10.5, ElementoCP::Estirar);
+    a.imagen("CEE", 131.7, 10.1, 62.9, 10.6, ElementoCP::Estirar);
     a.etiqueta(70.4, 20.9, 54.0, 4.0, QStringLiteral("Carta de Porte"), 8.25, true, kCen, kArr);
     a.etiqueta(132.0, 20.9, 61.7, 4.0, QStringLiteral("C.E.E."), 8.25, true, kCen, kArr);
     a.etiqueta(65.6, 25.2, 38.5, 4.6, QStringLiteral("C.T.G."), 9, true);

@@ -62,8 +62,9 @@ void cabecera(Armado &a, const QString &titulo)
         e.mm = QRectF(12.6, 14.6, 48.7, 20.1);
         a.add(e);
     }
-    a.imagen("CP", 70.1, 10.2, 55.1, 14.5, ElementoCP::Estirar);
-    a.imagen("CEE", 131.7, 10.1, 62.9, 14.7, ElementoCP::Estirar);
+    // The strips end above their captions, which would otherwise be printed over the bars.
+    a.imagen("CP", 70.1, 10.2, 55.1, 10.5, ElementoCP::Estirar);
+    a.imagen("CEE", 131.7, 10.1, 62.9, 10.6, ElementoCP::Estirar);
     a.etiqueta(87.2, 20.9, 22.0, 4.0, QStringLiteral("Carta de Porte"), 8.25, true, kIzq, kArr);
     a.etiqueta(152.6, 20.9, 12.0, 4.0, QStringLiteral("C.E.E."), 8.25, true, kIzq, kArr);
     a.etiqueta(10.5, 29.8, 54.2, 5.3, titulo, 12, true, kCen, kArr);

@@ -102,12 +102,13 @@ TFAgregaDireccion::TFAgregaDireccion(AppContext &ctx, QWidget *parent) : QDialog
 
     setTabOrder(edtDireccion_, cmbProvincia_);
     setTabOrder(cmbProvincia_, cmbLocalidad_);
-    setTabOrder(cmbLocalidad_, edtEstablecimiento_);
+    // The order of the fields on screen: the postal code beside the locality comes right after it.
+    setTabOrder(cmbLocalidad_, edtCP_);
+    setTabOrder(edtCP_, edtEstablecimiento_);
     setTabOrder(edtEstablecimiento_, edtRENSPA_);
     setTabOrder(edtRENSPA_, edtPlanta_);
     setTabOrder(edtPlanta_, button1);
     setTabOrder(button1, button2);
-    setTabOrder(button2, edtCP_);
 
     connect(button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -22,7 +22,7 @@ class TFCertificadosDigitales : public QDialog
   public:
     TFCertificadosDigitales(AppContext &ctx, qint64 titularId, QWidget *parent = nullptr);
 
-    static constexpr int kAncho = 408;
+    static constexpr int kAncho = 424;
     static constexpr int kAnchoDiagnostico = 1040;
 
     CertificadosDigitales &proceso() { return proc_; }

@@ -56,6 +56,18 @@ int ask(QWidget *parent, const QString &title, const QString &text, Icon icon, Q
     return r;
 }
 
+// Where a file dialog opens: the folder asked for when it exists, else the documents folder, else
+// the home folder; a missing folder given to the dialog would be typed in as a file name.
+QString inicio(const FileDialog &d)
+{
+    QString dir = d.directory;
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QDir::homePath();
+    return d.fileName.isEmpty() ? dir : QDir(dir).filePath(d.fileName);
+}
+
 QString withExtension(const QString &file, const QString &ext)
 {
     if (file.isEmpty() || ext.isEmpty() || !QFileInfo(file).suffix().isEmpty())
@@ -103,7 +115,7 @@ bool QtPrompts::askOkCancel(const QString &title, const QString &text, Icon icon
 
 QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
 {
-    const QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
+    const QString start = inicio(d);
     if (multiple)
         return QFileDialog::getOpenFileNames(parent_, d.title, start, qtFilter(d.filter));
     const QString f = QFileDialog::getOpenFileName(parent_, d.title, start, qtFilter(d.filter));
@@ -112,7 +124,7 @@ QStringList QtPrompts::openFiles(const FileDialog &d, bool multiple)
 
 QString QtPrompts::saveFile(const FileDialog &d)
 {
-    QString start = d.fileName.isEmpty() ? d.directory : QDir(d.directory).filePath(d.fileName);
+    QString start = inicio(d);
     for (;;) {
         // Overwrite questions are the system's own, asked by the caller.
         const QString ruta = withExtension(QFileDialog::getSaveFileName(parent_, d.title, start, qtFilter(d.filter),

@@ -6,8 +6,10 @@
 #include "base/ui/qtprompts.h"
 #include "shell/ui/tfmain.h"
 #include "store/td.h"
+#include "system/manual.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -16,6 +18,35 @@ namespace tolvex
 
 namespace
 {
+
+// F1 in any window opens the manual at the section that explains it (the nearest window, from
+// the one with the focus outwards, that the manual explains).
+class AyudaF1 : public QObject
+{
+  public:
+    AyudaF1(AppContext &ctx, QObject *parent) : QObject(parent), ctx_(ctx) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_F1 || !o->isWidgetType())
+            return false;
+        for (QWidget *w = static_cast<QWidget *>(o)->window(); w;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            QString seccion = seccionDeVentana(w->objectName());
+            if (seccion.isEmpty())
+                seccion = seccionDeVentana(
+                    QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1));
+            if (!seccion.isEmpty()) {
+                abrirManualEn(ctx_, seccion);
+                return true;
+            }
+        }
+        abrirManual(ctx_, QStringLiteral("Manual del usuario"));
+        return true;
+    }
+
+  private:
+    AppContext &ctx_;
+};
 
 int ejecutar(TolvexApplication &app, QtPrompts &prompts)
 {
@@ -39,6 +70,7 @@ int ejecutar(TolvexApplication &app, QtPrompts &prompts)
     prompts.setParent(&main);
     // The prompts outlive the main window, whichever way this ends.
     const auto sinPadre = qScopeGuard([&prompts] { prompts.setParent(nullptr); });
+    app.installEventFilter(new AyudaF1(ctx, &main));
 
     // Without a window manager (a bare X server) maximising does nothing: take the screen.
     if (QScreen *screen = main.screen())
@@ -68,6 +100,7 @@ int runDesktop(int argc, char **argv)
     // The application title (not a display name: that would be appended to every caption).
     QApplication::setApplicationName(QStringLiteral("Tolvex 4 Administrador de Cartas de Porte"));
     QApplication::setOrganizationName(QStringLiteral("Surcanda"));
+    recordarVentanas(app);
 
     QtPrompts prompts;
     app.setPrompts(&prompts);

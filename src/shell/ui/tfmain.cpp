@@ -4,6 +4,7 @@
 #include "base/ui/errorreport.h"
 #include "store/td.h"
 #include "system/actualizaciones.h"
+#include "system/manual.h"
 #include "system/ui/tfnuevotitular.h"
 #include "tables/mainstore.h"
 #include "tables/verificacuit.h"
@@ -94,6 +95,9 @@ void TFMain::construir()
     popHelp->addSeparator();
     addItem(popHelp, "N55Copiadeseguridad1", QStringLiteral("Sección 5.5 - Copia de seguridad"));
     addItem(popHelp, "popmnuHelp", QStringLiteral("Sección 6.0 - CTG: tramitación de certificados digitales"));
+    // The later chapters, as the manual names them.
+    for (const QString &e : entradasAyuda().mid(2))
+        addItem(popHelp, "mnuSeccion", e);
     popUpdate = new QMenu(this);
     popUpdate->setObjectName(QStringLiteral("popUpdate"));
     mnuDescarga = popUpdate->addAction(QStringLiteral("Descargar actualización Tolvex"));

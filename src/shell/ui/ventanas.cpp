@@ -23,6 +23,8 @@ void conectarVentanas(TFMain &w)
     w.ventanas.cot = [&w](qint64 cpId) { abrirCOT(w.context(), cpId, &w); };
     w.ventanas.reportes = [&w] {
         TFCartasDePorte f(w.context(), &w);
+        // Its 53 columns need the whole screen (until the user leaves it at another size).
+        f.setWindowState(Qt::WindowMaximized);
         f.exec();
     };
     w.ventanas.verCP = [&w](qint64 archivoCPId) {

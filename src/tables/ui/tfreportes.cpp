@@ -256,10 +256,14 @@ void TFReportes::ubicarFiltroLinea()
     const int x0 = dbgReportes_->viewport()->x() + dbgReportes_->x() - filaFiltro_->x();
     for (int i = 0; i < filtros_.size(); ++i) {
         QLineEdit *e = filtros_.at(i);
-        const bool visible = i < cols.size() && !hh->isSectionHidden(i);
+        // A box covers the part of its column the grid shows; columns scrolled away hide theirs.
+        const int desde = std::max(hh->sectionViewportPosition(i), 0);
+        const int hasta =
+            std::min(hh->sectionViewportPosition(i) + hh->sectionSize(i), dbgReportes_->viewport()->width());
+        const bool visible = i < cols.size() && !hh->isSectionHidden(i) && hasta - desde >= 8;
         e->setVisible(visible && filaFiltro_->isVisible());
         if (visible)
-            e->setGeometry(x0 + hh->sectionViewportPosition(i), 0, hh->sectionSize(i), filaFiltro_->height());
+            e->setGeometry(x0 + desde, 0, hasta - desde, filaFiltro_->height());
     }
 }
 

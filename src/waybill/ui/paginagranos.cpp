@@ -91,6 +91,10 @@ PaginaGranos::PaginaGranos(ModeloCP modelo, QWidget *parent) : QWidget(parent)
     rbtCondicional->setObjectName(QStringLiteral("rbtCondicional"));
     cl->addWidget(rbtConforme);
     cl->addWidget(rbtCondicional);
+    // The radios keep their whole height however tight the page's rows are.
+    for (QRadioButton *r : {rbtConforme, rbtCondicional})
+        r->setMinimumHeight(r->sizeHint().height());
+    cal->setMinimumHeight(cal->minimumSizeHint().height());
     g->addWidget(cal, r++, 0, 1, 2);
 
     const char *const pesos[] = {" Peso Bruto (Kgrs.)", " Peso Tara (Kgrs.)", " Peso Neto (Kgrs.)"};
