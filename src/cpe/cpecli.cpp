@@ -2,6 +2,7 @@
 
 #include "base/appcontext.h"
 #include "base/scriptedprompts.h"
+#include "cpe/cpecambiocli.h"
 #include "cpe/cpedesdecp.h"
 #include "cpe/cpegestion.h"
 #include "cpe/cpexml.h"
@@ -32,7 +33,8 @@ const char *const kUso = "tolvex cpe ultimo --titular CUIT [--sucursal N]\n"
                          "     tolvex cpe rechazar --titular CUIT SSSSS-NNNNNNNN [--observaciones TEXTO] [--si]\n"
                          "     tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM "
                          "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]\n"
-                         "     tolvex cpe listar --titular CUIT [--estado AC]\n";
+                         "     tolvex cpe listar --titular CUIT [--estado AC]\n"
+                         "     tolvex cpe desvio|nuevo-destino|modificar --titular CUIT SSSSS-NNNNNNNN ... [--si]\n";
 
 int uso(const QString &problema)
 {
@@ -87,6 +89,9 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
     static const QStringList verbos{"ultimo",     "autorizar", "consultar", "anular",   "arribo",
                                     "descargado", "confirmar", "listar",    "rechazar", "regreso"};
     const QString verbo = args.value(0);
+    if (verbo == QLatin1String("desvio") || verbo == QLatin1String("nuevo-destino") ||
+        verbo == QLatin1String("modificar"))
+        return comandoCpeCambio(ctx, args);
     if (!verbos.contains(verbo))
         return uso(verbo.isEmpty() ? QStringLiteral("Falta la operación.")
                                    : QStringLiteral("Operación desconocida: ") + verbo);
