@@ -161,7 +161,7 @@ void TestSchema::newInstallationHasFullSchema_data()
     QTest::newRow("RegistroCOT")
         << "RegistroCOT"
         << "RegistroCOTID RegistroCOTCPID RegistroCOTNombreArchivo RegistroCOTArchivo RegistroCOTComprobante "
-           "RegistroCOTHash RegistroCOTXMLRespuesta";
+           "RegistroCOTHash RegistroCOTXMLRespuesta RegistroCOTCodigo";
     QTest::newRow("Agregar") << "Agregar"
                              << "ID Nombre";
     QTest::newRow("CPE") << "CPE"
@@ -254,7 +254,8 @@ void TestSchema::secondRunRunsNothing()
 {
     TestEnv env;
     QVERIFY(env.open());
-    QCOMPARE(upgrade(env), 3); // only the version, the list of indexes and the electronic waybill's tables are read
+    // only the version, the list of indexes, the electronic waybill's tables and the COT table are read
+    QCOMPARE(upgrade(env), 4);
 }
 
 // A file already at the current version that lacks a look-up index (added to the program after
@@ -272,7 +273,7 @@ void TestSchema::missingIndexCreatedAtCurrentVersion()
              QLatin1String(kVersionEsquema));
     for (const char *ix : {"ixCPxArchivoReporte", "ixCPxArchivoLista", "ixCPTitular"})
         QCOMPARE(env.db().scalar(sql, {QLatin1String(ix)}).toInt(), 1);
-    QCOMPARE(upgrade(env), 3);
+    QCOMPARE(upgrade(env), 4);
 }
 
 void TestSchema::onlyArbaCodeMissing()

@@ -66,8 +66,13 @@ struct SoapRespuesta {
 
 // Posts the envelope to the address with that SOAPAction (sent between double quotes) and
 // returns the body's first element. Throws SoapFault for a fault, Error for a connection, TLS or
-// HTTP failure and for an answer that is not a SOAP envelope. timeoutMs 0: Qt's default.
+// HTTP failure, for an answer that is not a SOAP envelope or passes 32 MB, and (before sending)
+// for an address that is neither https nor this machine. timeoutMs 0: 60 seconds.
 SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray &soapAction, const QByteArray &sobre,
                          int timeoutMs = 0);
+
+// Whether a host may get the lowered TLS security level when it offers only a weak
+// Diffie-Hellman group: the agency's own hosts (afip.gov.ar, afip.gob.ar), nothing else.
+bool admiteDhDebil(const QString &host);
 
 } // namespace tolvex

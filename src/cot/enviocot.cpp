@@ -1,6 +1,7 @@
 #include "cot/enviocot.h"
 
 #include "base/config.h"
+#include "base/limitesred.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -18,7 +19,7 @@ QString urlCOT(const Config &config)
     return config.value(
         QStringLiteral("ARBA/COT"),
         homologacion
-            ? QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
+            ? QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
             : QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
 }
 
@@ -45,6 +46,11 @@ QHttpPart parteTexto(const QByteArray &nombre, const QByteArray &valor)
 ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
 {
     ResultadoEnvioCOT r;
+    if (!direccionSegura(QUrl(e.url))) {
+        r.noEnviado = true;
+        r.falla = mensajeDireccionInsegura(QUrl(e.url));
+        return r;
+    }
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     form->append(parteTexto("filename", e.nombreArchivo.toUtf8()));
     QHttpPart archivo;
@@ -62,6 +68,7 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
     req.setTransferTimeout(e.segundos * 1000);
     QNetworkReply *reply = nam.post(req, form);
     form->setParent(reply);
+    limitarRespuesta(reply, &r.excedida);
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -75,8 +82,10 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
     // Like the agency's clients always did, any answer the server sent counts, whatever its
     // status; only a transfer that brought nothing back is a failure of access.
     const bool huboRespuesta = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    r.respuesta = huboRespuesta ? reply->readAll() : QByteArray();
-    if (!huboRespuesta)
+    r.respuesta = huboRespuesta && !r.excedida ? reply->readAll() : QByteArray();
+    if (r.excedida)
+        r.falla = mensajeRespuestaExcedida(QStringLiteral("ARBA"));
+    else if (!huboRespuesta)
         r.falla = reply->errorString();
     return r;
 }

@@ -235,6 +235,13 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     if (traza_)
         *traza_ << QStringLiteral("tmpCMD") << descripcionEnvioCOT(e, ultimoArchivo_) << QStringLiteral("resultado")
                 << (envio.respuesta.isEmpty() ? envio.falla : QString::fromLatin1(envio.respuesta));
+    // Refused before sending, or an answer too large to read: said as it is, never as a bad password.
+    if (envio.noEnviado || envio.excedida) {
+        res.mensaje = envio.falla;
+        p.message(QStringLiteral("Atención"), res.mensaje, Icon::Error);
+        td.GuardaLog(res.mensaje);
+        return res;
+    }
 
     const RespuestaCOT r = leerRespuestaCOT(envio.respuesta);
     res.mensaje = mensajeRespuestaCOT(r);
@@ -265,7 +272,7 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
 
     // 7. Granted: the row and the waybill's link to it together.
     res.estado = ResultadoCOT::Estado::Otorgado;
-    res.comprobante = valoresFrCOTOtorgado(r.numeroUnico, r.numeroComprobante, r.codigoIntegridad);
+    res.comprobante = valoresFrCOTOtorgado(r.numeroUnico, r.numeroComprobante, r.codigoIntegridad, r.cot);
     RegistroCOT reg;
     reg.cpid = cpid;
     reg.nombreArchivo = nombreArchivo;
@@ -273,6 +280,7 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     reg.comprobante = r.numeroComprobante;
     reg.hash = r.codigoIntegridad;
     reg.xmlRespuesta = r.xmlComprobante;
+    reg.cot = r.cot;
     try {
         res.registroId = guardarCOTOtorgado(td.db(), reg);
     } catch (const DbError &err) {

@@ -1,5 +1,6 @@
 #include "store/actualizabase.h"
 
+#include "store/actualizacot.h"
 #include "store/actualizacpe.h"
 #include "store/db.h"
 #include "store/jetddl.h"
@@ -551,6 +552,7 @@ void ActualizaBase(Db &db, const QString &localidadesPath)
 {
     Upgrade(db, localidadesPath).run();
     ActualizaBaseCPE(db);
+    ActualizaBaseCOT(db);
 }
 
 } // namespace tolvex
