@@ -49,10 +49,9 @@ int plantaDeLugar(Db &db, qint64 lugarDestinoID)
 {
     if (lugarDestinoID < 0)
         return 0;
-    const int planta =
-        db.scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino WHERE LugarDestinoID=?"),
-                  {lugarDestinoID})
-            .toInt();
+    const int planta = db.scalar(QStringLiteral("SELECT LugarDestinoPlanta FROM LugaresDestino WHERE LugarDestinoID=?"),
+                                 {lugarDestinoID})
+                           .toInt();
     return planta > 0 ? planta : 0;
 }
 

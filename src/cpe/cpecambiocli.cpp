@@ -86,10 +86,9 @@ qint64 parteConCuit(Db &db, Parte p, const QString &cuit)
 // A row by its name, as the window's list shows it (case and outer blanks aside); -1 when none.
 qint64 porNombre(Db &db, const char *tabla, const char *id, const char *nombre, const QString &texto)
 {
-    const QVariant v = db.scalar(
-        QStringLiteral("SELECT %1 FROM %2 WHERE lower(trim(%3))=lower(?) ORDER BY %1 LIMIT 1")
-            .arg(QLatin1String(id), QLatin1String(tabla), QLatin1String(nombre)),
-        {texto.trimmed()});
+    const QVariant v = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE lower(trim(%3))=lower(?) ORDER BY %1 LIMIT 1")
+                                     .arg(QLatin1String(id), QLatin1String(tabla), QLatin1String(nombre)),
+                                 {texto.trimmed()});
     return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
 }
 
@@ -124,9 +123,20 @@ int comandoCpeCambio(AppContext &ctx, const QStringList &args)
     // What each verb takes: the window's fields, nothing more.
     QStringList conValor{"--titular", "--destino", "--lugar-destino", "--planta", "--km"};
     if (editar)
-        conValor << QStringList{"--intermediario", "--remitente", "--remitente-secundario2", "--corredor",
-                                "--corredor-vendedor", "--destinatario", "--transportista", "--chofer", "--grano",
-                                "--cosecha", "--bruto", "--camion", "--acoplado", "--observaciones"};
+        conValor << QStringList{"--intermediario",
+                                "--remitente",
+                                "--remitente-secundario2",
+                                "--corredor",
+                                "--corredor-vendedor",
+                                "--destinatario",
+                                "--transportista",
+                                "--chofer",
+                                "--grano",
+                                "--cosecha",
+                                "--bruto",
+                                "--camion",
+                                "--acoplado",
+                                "--observaciones"};
     else
         conValor << QStringList{"--partida", "--turno"};
     if (tipo == TipoCambioCPE::NuevoDestino)
@@ -272,12 +282,11 @@ int comandoCpeCambio(AppContext &ctx, const QStringList &args)
             v.km = valorNumero.value(QStringLiteral("--km"));
         if (valorNumero.contains(QStringLiteral("--bruto")))
             v.bruto = valorNumero.value(QStringLiteral("--bruto"));
-        const std::pair<const char *, QString *> textos[] = {
-            {"--cosecha", &v.cosecha},
-            {"--camion", &v.camion},
-            {"--acoplado", &v.acoplado},
-            {"--observaciones", &v.observaciones},
-            {"--remitente-secundario2", &v.cuitVentaSecundaria2}};
+        const std::pair<const char *, QString *> textos[] = {{"--cosecha", &v.cosecha},
+                                                             {"--camion", &v.camion},
+                                                             {"--acoplado", &v.acoplado},
+                                                             {"--observaciones", &v.observaciones},
+                                                             {"--remitente-secundario2", &v.cuitVentaSecundaria2}};
         for (const auto &[o, campo] : textos)
             if (op.contains(QLatin1String(o)))
                 *campo = op.value(QLatin1String(o));
