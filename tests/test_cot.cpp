@@ -6,12 +6,14 @@
 
 #include "base/config.h"
 #include "base/error.h"
+#include "base/limitesred.h"
 #include "cot/cotstore.h"
 #include "cot/enviocot.h"
 #include "cot/frcot.h"
 #include "cot/respuestacot.h"
 #include "cot/solicitudcot.h"
 #include "cot/tcot.h"
+#include "store/actualizacot.h"
 #include "store/db.h"
 
 #include <QDir>
@@ -73,6 +75,22 @@ QStringList lineas(const QString &errores)
 }
 
 const QString kOtorgado12 = QStringLiteral("0740000112345678");
+const QString kCodigoCOT = QStringLiteral("2015000123456789");
+
+// The granted answer with a value given to `procesado` and, since the 2019 design, the `cot`.
+QByteArray conCOT(QByteArray cuerpo, const QByteArray &procesado = "SI")
+{
+    return cuerpo.replace("<procesado>SI</procesado>",
+                          "<procesado>" + procesado + "</procesado>\n      <cot>" + kCodigoCOT.toLatin1() + "</cot>");
+}
+
+// A recorded answer as UTF-8 with a byte-order mark.
+QByteArray utf8ConBOM(const QByteArray &latin1)
+{
+    QByteArray b = QString::fromLatin1(latin1).toUtf8();
+    b.replace("ISO-8859-1", "UTF-8");
+    return "\xEF\xBB\xBF" + b;
+}
 
 } // namespace
 
@@ -85,6 +103,8 @@ class TestCOT : public QObject
     void archivoByteAByte_data();
     void archivoByteAByte();
     void unByteYCapacidad();
+    void separadorEnValores_data();
+    void separadorEnValores();
     void reglaSola_data();
     void reglaSola();
     void todasLasReglas();
@@ -95,6 +115,9 @@ class TestCOT : public QObject
     void opcionesDelArchivo();
     void respuestas_data();
     void respuestas();
+    void codificacionYSiNo_data();
+    void codificacionYSiNo();
+    void otorgadoConCodigoCOT();
     void otorgado();
     void noOtorgado_data();
     void noOtorgado();
@@ -106,6 +129,9 @@ class TestCOT : public QObject
     void chequeosPrevios();
     void comprobante();
     void url();
+    void direccionNoSegura_data();
+    void direccionNoSegura();
+    void respuestaDemasiadoGrande();
 };
 
 void TestCOT::cuit_data()
@@ -194,6 +220,42 @@ void TestCOT::unByteYCapacidad()
     o.destinatarioTenedor = true;
     const QList<QByteArray> cf = textoCOT(armarTCOT(d, o, 0)).split('\n').value(1).split('|');
     QCOMPARE(cf.mid(6, 6), (QList<QByteArray>{"1", "DNI", " ", "0", " ", "0"}));
+}
+
+void TestCOT::separadorEnValores_data()
+{
+    QTest::addColumn<QString>("destinatario");
+    QTest::addColumn<QByteArray>("enArchivo");
+    QTest::newRow("barra") << QStringLiteral("Molino | Sur SA") << QByteArray("Molino   Sur SA");
+    QTest::newRow("CR LF") << QStringLiteral("Molino\r\nSur SA") << QByteArray("Molino  Sur SA");
+    QTest::newRow("LF y barras") << QStringLiteral("|Molino\nSur|") << QByteArray(" Molino Sur ");
+}
+
+void TestCOT::separadorEnValores()
+{
+    // A value with the separator or a line end would shift every later field of the record, and
+    // the stored file would give the wrong options back: each such character goes as a space.
+    QFETCH(QString, destinatario);
+    QFETCH(QByteArray, enArchivo);
+    DatosCOT d = datos(QStringLiteral("000112345678"));
+    d.Destinatario = destinatario;
+    d.DestinoDireccion = QStringLiteral("Ruta 7 | km 260\r\n");
+    OpcionesCOT o;
+    o.entregaOrigen = true;
+    o.emisorTenedor = false;
+    o.productoNoTerminado = true;
+    o.importe = QStringLiteral("1500,50");
+    const QByteArray t = textoCOT(armarTCOT(d, o, 1500.5));
+    const QList<QByteArray> lineas = t.split('\n');
+    QCOMPARE(lineas.size(), 5); // 01, 02, 03, 04 and the empty rest after the last CR LF
+    const QList<QByteArray> f = lineas.value(1).split('|');
+    QCOMPARE(f.size(), 44);
+    QCOMPARE(f.value(10), enArchivo);
+    QCOMPARE(f.value(12), QByteArray("Ruta 7   km 260  "));
+    const auto leidas = opcionesDesdeArchivoCOT(QString::fromLatin1(t));
+    QVERIFY(leidas);
+    QVERIFY(leidas->entregaOrigen && !leidas->emisorTenedor && leidas->productoNoTerminado);
+    QCOMPARE(leidas->importe, QStringLiteral("1500,50"));
 }
 
 void TestCOT::reglaSola_data()
@@ -469,6 +531,109 @@ void TestCOT::respuestas()
         QVERIFY(r.xmlComprobante.startsWith(QStringLiteral("<TBCOMPROBANTE>")));
         QVERIFY(r.xmlComprobante.contains(QStringLiteral("<procesado>SI</procesado>")));
     }
+}
+
+void TestCOT::codificacionYSiNo_data()
+{
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("cot");
+    QTest::addColumn<QString>("contiene");
+    const QString otorgado = QStringLiteral("Código de integridad : 15cdd26deef17cb36465252fb5165087\r\nCOT: ") +
+                             kCodigoCOT + QStringLiteral("\r\n");
+    const QString tilde = QStringLiteral("07 - El campo DESTINATARIO_CUIT es inválido.\r\n");
+    const int si = int(RespuestaCOT::Tipo::Otorgado), no = int(RespuestaCOT::Tipo::Rechazado);
+    QTest::newRow("utf8 con BOM, cot") << utf8ConBOM(conCOT(respuestaOtorgada(kOtorgado12))) << si << kCodigoCOT
+                                       << otorgado;
+    QTest::newRow("utf8 con BOM, rechazado") << utf8ConBOM(respuestaRechazada()) << no << QString() << tilde;
+    QTest::newRow("utf8 declarado sin BOM")
+        << QString::fromLatin1(respuestaRechazada()).toUtf8().replace("ISO-8859-1", "UTF-8") << no << QString()
+        << tilde;
+    QTest::newRow("utf16 con BOM") << [] {
+        const QString t =
+            QString::fromLatin1(respuestaRechazada()).replace(QStringLiteral("ISO-8859-1"), QStringLiteral("UTF-16"));
+        QByteArray b("\xFF\xFE");
+        b.append(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
+        return b;
+    }() << no << QString() << tilde;
+    QTest::newRow("latin1 declarado") << respuestaRechazada() << no << QString() << tilde;
+    QTest::newRow("latin1 sin declaracion")
+        << respuestaRechazada().replace("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "") << no << QString()
+        << tilde;
+    QTest::newRow("procesado true") << conCOT(respuestaOtorgada(kOtorgado12), "true") << si << kCodigoCOT << otorgado;
+    QTest::newRow("procesado 1") << conCOT(respuestaOtorgada(kOtorgado12), "1") << si << kCodigoCOT << otorgado;
+    QTest::newRow("procesado si") << conCOT(respuestaOtorgada(kOtorgado12), " si ") << si << kCodigoCOT << otorgado;
+    QTest::newRow("procesado false") << respuestaRechazada().replace(">NO</procesado>", ">false</procesado>") << no
+                                     << QString() << tilde;
+    QTest::newRow("procesado 0") << respuestaRechazada().replace(">NO</procesado>", ">0</procesado>") << no << QString()
+                                 << tilde;
+    QTest::newRow("procesado ilegible") << conCOT(respuestaOtorgada(kOtorgado12), "quizas")
+                                        << int(RespuestaCOT::Tipo::Invalida) << QString()
+                                        << QStringLiteral("La respuesta de ARBA no es un documento válido "
+                                                          "(procesado). No se ha registrado el COT.");
+    QTest::newRow("sin cot, respuesta anterior a 2019")
+        << respuestaOtorgada(kOtorgado12) << si << QString()
+        << QStringLiteral("Código de integridad : 15cdd26deef17cb36465252fb5165087\r\n");
+    QTest::newRow("campos no usados ilegibles")
+        << conCOT(respuestaOtorgada(kOtorgado12))
+               .replace("<cuitEmpresa>30712345671</cuitEmpresa>", "<cuitEmpresa>x-y</cuitEmpresa><fechaProceso>"
+                                                                  "ayer</fechaProceso><anulado>tal vez</anulado>")
+        << si << kCodigoCOT << otorgado;
+}
+
+void TestCOT::codificacionYSiNo()
+{
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(int, tipo);
+    QFETCH(QString, cot);
+    QFETCH(QString, contiene);
+    const RespuestaCOT r = leerRespuestaCOT(cuerpo);
+    QCOMPARE(int(r.tipo), tipo);
+    QCOMPARE(r.cot, cot);
+    const QString m = mensajeRespuestaCOT(r);
+    QVERIFY2(r.tipo == RespuestaCOT::Tipo::Invalida ? m == contiene : m.contains(contiene), qPrintable(m));
+}
+
+void TestCOT::otorgadoConCodigoCOT()
+{
+    // A recorded answer (UTF-8 with a byte-order mark) with the COT code: stored with the
+    // waybill, shown, on the receipt, and read back for a reprint.
+    ArbaFixture f;
+    f.responder(utf8ConBOM(conCOT(respuestaOtorgada(kOtorgado12))));
+    f.env.prompts.answer(true);
+    SolicitudCOT s(f.env.ctx);
+    const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
+    QCOMPARE(r.estado, ResultadoCOT::Estado::Otorgado);
+    QVERIFY(f.env.prompts.lastText().endsWith(QStringLiteral("COT: ") + kCodigoCOT + QStringLiteral("\r\n")));
+    QCOMPARE(r.comprobante.COT, kCodigoCOT);
+    Db &db = f.env.db();
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT RegistroCOTCodigo FROM RegistroCOT WHERE RegistroCOTID=?"), {r.registroId})
+            .toString(),
+        kCodigoCOT);
+    const auto reg = leerRegistroCOT(db, r.registroId);
+    QVERIFY(reg);
+    QCOMPARE(reg->cot, kCodigoCOT);
+    QCOMPARE(textoCOTDeCP(db, f.cpid), std::optional<QString>(kCodigoCOT));
+
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("Remito.pdf"));
+    exportarFrCOT(valoresFrCOTReimpresion(QStringLiteral("000112345678"), reg->comprobante, reg->hash, reg->cot), ruta);
+    const PdfLeido pdf = leerPdfArchivo(ruta);
+    QVERIFY(pdf.ok);
+    const QString t = pdf.textos.value(0).simplified();
+    QVERIFY2(t.contains(QStringLiteral("Carta de Porte: 0001-12345678 COT: ") + kCodigoCOT), qPrintable(t));
+
+    // A row stored before the code had its column still gives it, from the stored answer; the
+    // upgrade step adds the column once and leaves it.
+    db.exec(QStringLiteral("UPDATE RegistroCOT SET RegistroCOTCodigo=NULL"));
+    QCOMPARE(leerRegistroCOT(db, r.registroId)->cot, kCodigoCOT);
+    ActualizaBaseCOT(db);
+    ActualizaBaseCOT(db);
+    QVERIFY(db.hasColumn(QStringLiteral("RegistroCOT"), QStringLiteral("RegistroCOTCodigo")));
+    // Without a code, the waybill prints the receipt number as before.
+    db.exec(QStringLiteral("UPDATE RegistroCOT SET RegistroCOTXMLRespuesta=''"));
+    QCOMPARE(textoCOTDeCP(db, f.cpid), std::optional<QString>(QStringLiteral("91248293")));
 }
 
 void TestCOT::otorgado()
@@ -795,12 +960,65 @@ void TestCOT::url()
              QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
     qputenv("TOLVEX_ARBA_HOMOLOGACION", "1");
     QCOMPARE(urlCOT(c),
-             QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
+             QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
     qputenv("TOLVEX_ARBA_COT", "https://127.0.0.1:1/x");
     QCOMPARE(urlCOT(c), QStringLiteral("https://127.0.0.1:1/x"));
     qunsetenv("TOLVEX_ARBA_COT");
     qunsetenv("TOLVEX_ARBA_HOMOLOGACION");
     QCOMPARE(segundosCOT(c), 60);
+}
+
+void TestCOT::direccionNoSegura_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("segura");
+    QTest::newRow("http de ARBA")
+        << QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do") << false;
+    QTest::newRow("http a otra maquina") << QStringLiteral("http://192.168.0.10:8080/x") << false;
+    QTest::newRow("ftp") << QStringLiteral("ftp://cot.arba.gov.ar/x") << false;
+    QTest::newRow("http a este equipo") << QStringLiteral("http://127.0.0.1:1/x") << true;
+    QTest::newRow("http a localhost") << QStringLiteral("http://localhost:1/x") << true;
+    QTest::newRow("https") << QStringLiteral("https://cot.arba.gov.ar/x") << true;
+}
+
+void TestCOT::direccionNoSegura()
+{
+    // The password never travels in clear: a plain-http address elsewhere gets nothing at all.
+    QFETCH(QString, url);
+    QFETCH(bool, segura);
+    QCOMPARE(direccionSegura(QUrl(url)), segura);
+    if (segura)
+        return;
+    ArbaFixture f;
+    f.responder(respuestaOtorgada(kOtorgado12));
+    qputenv("TOLVEX_ARBA_COT", url.toUtf8());
+    f.env.prompts.answer(true);
+    SolicitudCOT s(f.env.ctx);
+    const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
+    QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
+    QCOMPARE(f.env.prompts.lastText(),
+             QStringLiteral("La dirección %1 no es segura: los datos y las claves sólo se envían por https (o por "
+                            "http a este mismo equipo). No se envió nada.")
+                 .arg(url));
+    QVERIFY(f.server.requests.isEmpty());
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RegistroCOT")).toInt(), 0);
+    QVERIFY(!f.textoEscrito().contains(kClave));
+}
+
+void TestCOT::respuestaDemasiadoGrande()
+{
+    // An answer past 32 MB is dropped unread and said as it is (not as a wrong password).
+    ArbaFixture f;
+    QByteArray enorme = respuestaOtorgada(kOtorgado12);
+    enorme.replace("</TBCOMPROBANTE>", QByteArray(33 * 1024 * 1024, ' ') + "</TBCOMPROBANTE>");
+    f.responder(enorme);
+    f.env.prompts.answer(true);
+    SolicitudCOT s(f.env.ctx);
+    const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
+    QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
+    QCOMPARE(f.env.prompts.lastText(),
+             QStringLiteral("La respuesta de ARBA supera los 32 MB y fue descartada sin leerla."));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RegistroCOT")).toInt(), 0);
 }
 
 QTEST_MAIN(TestCOT)

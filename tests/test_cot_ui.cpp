@@ -62,6 +62,15 @@ void escribir(QLineEdit *e, const QString &texto)
 }
 
 const QString kU = QStringLiteral("0740000112345678");
+const QString kCodigo = QStringLiteral("2015000123456789");
+
+// The granted answer with the `cot` element ARBA adds since its 2019 design, UTF-8 with a BOM.
+QByteArray conCodigo(QByteArray latin1)
+{
+    latin1.replace("</procesado>", "</procesado>\n      <cot>" + kCodigo.toLatin1() + "</cot>");
+    latin1.replace("ISO-8859-1", "UTF-8");
+    return "\xEF\xBB\xBF" + QString::fromLatin1(latin1).toUtf8();
+}
 
 } // namespace
 
@@ -71,6 +80,7 @@ class TestCOTUI : public QObject
   private slots:
     void vistaYAcoplamiento();
     void otorgadoYReapertura();
+    void codigoCOTEnVentana();
     void rechazadoYDiagnostico();
     void desdeLaVentanaPrincipal();
     void desdeElEditor_data();
@@ -190,6 +200,39 @@ void TestCOTUI::otorgadoYReapertura()
     QVERIFY(texto.contains(QStringLiteral("Carta de Porte: 0001-12345678")));
 }
 
+void TestCOTUI::codigoCOTEnVentana()
+{
+    ArbaFixture f;
+    f.responder(conCodigo(respuestaOtorgada(kU)));
+    {
+        TFNuevoCOT v(f.env.ctx, f.cpid);
+        v.show();
+        QCOMPARE(w<QLabel>(&v, "lblCOT")->text(), QString());
+        f.env.prompts.answer(true);  // ¿Confirma la operación?
+        f.env.prompts.answer(false); // ¿Desea imprimir comprobante?
+        clic(&v, "butCot");
+        QVERIFY(
+            f.env.prompts.texts().value(1).endsWith(QStringLiteral("\r\nCOT: ") + kCodigo + QStringLiteral("\r\n")));
+        QCOMPARE(w<QLabel>(&v, "lblCOT")->text(), kCodigo);
+    }
+    f.env.prompts.clear();
+    TFNuevoCOT v(f.env.ctx, f.cpid);
+    v.show();
+    QCOMPARE(w<QLabel>(&v, "lblCOT")->text(), kCodigo);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Remito.pdf"));
+    f.env.prompts.answer(pdf);
+    enModal([&](QWidget *m) {
+        clic(m, "butExportar");
+        clic(m, "butCerrar");
+    });
+    clic(&v, "butImprimir");
+    const PdfLeido leido = leerPdfArchivo(pdf);
+    QVERIFY(leido.ok);
+    const QString texto = leido.textos.value(0).simplified();
+    QVERIFY2(texto.contains(QStringLiteral("COT: ") + kCodigo), qPrintable(texto));
+}
+
 void TestCOTUI::rechazadoYDiagnostico()
 {
     ArbaFixture f;
@@ -273,16 +316,22 @@ void TestCOTUI::desdeElEditor_data()
 {
     QTest::addColumn<QString>("antes");
     QTest::addColumn<QString>("despues");
-    QTest::newRow("vacias") << QStringLiteral("  ") << QStringLiteral("COT: 91248293");
-    QTest::newRow("con texto") << QStringLiteral("Lote 4") << QStringLiteral("Lote 4 - COT: 91248293");
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::newRow("vacias") << QStringLiteral("  ") << QStringLiteral("COT: 91248293") << respuestaOtorgada(kU);
+    QTest::newRow("con texto") << QStringLiteral("Lote 4") << QStringLiteral("Lote 4 - COT: 91248293")
+                               << respuestaOtorgada(kU);
+    // Since 2019 ARBA sends the code the truck carries: that is the COT printed.
+    QTest::newRow("con codigo COT") << QStringLiteral("Lote 4") << QStringLiteral("Lote 4 - COT: ") + kCodigo
+                                    << conCodigo(respuestaOtorgada(kU));
 }
 
 void TestCOTUI::desdeElEditor()
 {
     QFETCH(QString, antes);
     QFETCH(QString, despues);
+    QFETCH(QByteArray, respuesta);
     ArbaFixture f;
-    f.responder(respuestaOtorgada(kU));
+    f.responder(respuesta);
     TFNuevaCPNueva ed(f.env.ctx);
     ed.setBlancos(blancoPorId(f.env.db(), f.blanco));
     ed.setCorreccion(f.cpid);

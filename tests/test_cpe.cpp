@@ -736,9 +736,14 @@ class TestCPE : public QObject
         s.fechaPartidaDesde = QDate(2026, 1, 1);
         s.fechaPartidaHasta = QDate(2026, 1, 5);
         agencia.operaciones.clear();
+        agencia.cuerpos.clear();
         QVERIFY_THROWS_EXCEPTION(Error, g.cliente().consultarCPEPorDestino(s));
         QVERIFY(agencia.operaciones.isEmpty());
         QCOMPARE(g.cliente().dummy().appserver, QStringLiteral("Ok"));
+        // dummy's request message has no parts: the Body goes empty.
+        XmlNodo sobre;
+        QVERIFY(leerXml(agencia.ultimo_pedido(QStringLiteral("dummy")), sobre));
+        QVERIFY(sobre.hijo(u"Body") && sobre.hijo(u"Body")->hijos.isEmpty());
     }
 };
 

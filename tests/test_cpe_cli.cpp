@@ -307,6 +307,134 @@ class TestCPECLI : public QObject
         QCOMPARE(r.rows[3][0].toString() + r.rows[3][1].toString(), QStringLiteral("regresoOrigenCPEAutomotorAC"));
     }
 
+    void cambiosArgumentos_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("desvio sin número") << QStringList{"desvio", "--titular", "20123456786", "--km", "10"};
+        QTest::newRow("desvio km no numérico")
+            << QStringList{"desvio", "--titular", "20123456786", "00001-00000001", "--km", "mucho"};
+        QTest::newRow("desvio con opción de la edición")
+            << QStringList{"desvio", "--titular", "20123456786", "00001-00000001", "--bruto", "3"};
+        QTest::newRow("nuevo destino partida mal")
+            << QStringList{"nuevo-destino", "--titular", "20123456786", "00001-00000001", "--partida", "ayer"};
+        QTest::newRow("modificar planta fuera de rango")
+            << QStringList{"modificar", "--titular", "20123456786", "00001-00000001", "--planta", "1000000"};
+        QTest::newRow("modificar con turno")
+            << QStringList{"modificar", "--titular", "20123456786", "00001-00000001", "--turno", "T1"};
+    }
+    void cambiosArgumentos()
+    {
+        QFETCH(QStringList, args);
+        const Salida s = tolvex(args);
+        QCOMPARE(s.codigo, 2);
+        QVERIFY(agencia.operaciones.isEmpty());
+        QVERIFY2(s.err.contains(QStringLiteral("Uso: tolvex cpe desvio --titular CUIT SSSSS-NNNNNNNN")),
+                 qPrintable(s.err));
+    }
+
+    // The detour and the new destination with the windows' checks and question; the request
+    // carries the place's plant and the typed trip.
+    void desvioYNuevoDestino()
+    {
+        cargarDatos();
+        Salida s = tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"});
+        QCOMPARE(s.codigo, 0);
+        const QStringList base{"--titular", "20123456786", "00001-00000001"};
+
+        // Missing values: listed as the window lists them, nothing sent.
+        s = tolvex(QStringList{"desvio"} + base + QStringList{"--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Faltan datos para el desvío:\r\n- Lugar de destino: provincia y "
+                                               "localidad\r\n- Planta de destino\r\n- Kilómetros a recorrer")),
+                 qPrintable(s.err));
+        // Values the tables do not hold.
+        s = tolvex(QStringList{"desvio"} + base + QStringList{"--lugar-destino", "Puerto Nada", "--km", "80", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("No hay un lugar de destino llamado Puerto Nada.")), qPrintable(s.err));
+        s = tolvex(QStringList{"desvio"} + base +
+                   QStringList{"--destino", "30-70000000-8", "--lugar-destino", "Terminal Sur", "--km", "80", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("No hay un destino con CUIT 30-70000000-8 en la tabla Destinos.")),
+                 qPrintable(s.err));
+        // Asked and not confirmed.
+        s = tolvex(QStringList{"desvio"} + base + QStringList{"--lugar-destino", "terminal sur", "--km", "80"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(
+            s.err.contains(QStringLiteral("¿Confirma el desvío de la Carta de Porte Electrónica 00001-00000001? No")),
+            qPrintable(s.err));
+        QVERIFY(!agencia.operaciones.contains(QStringLiteral("DesvioCPEAutomotorReq")));
+
+        s = tolvex(QStringList{"desvio"} + base +
+                   QStringList{"--lugar-destino", "Terminal Sur", "--km", "80", "--partida", "16/03/2026 09:15",
+                               "--turno", "T4", "--si"});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        QVERIFY(s.out.contains(QStringLiteral("Estado: AC (Activa)")));
+        const QByteArray desvio = agencia.ultimo_pedido(QStringLiteral("DesvioCPEAutomotorReq"));
+        for (const char *parte : {"<cuit>30500000003</cuit>", "<planta>1938</planta>",
+                                  "<fechaHoraPartida>2026-03-16T09:15:00</fechaHoraPartida><kmRecorrer>80</kmRecorrer>"
+                                  "<codigoTurno>T4</codigoTurno>"})
+            QVERIFY2(desvio.contains(parte), desvio.constData());
+        QCOMPARE(agencia.operaciones.count(QStringLiteral("DesvioCPEAutomotorReq")), 1);
+
+        // Rejected at destination, then sent to another recipient.
+        QCOMPARE(tolvex({"arribo", "--titular", "20123456786", "00001-00000001", "--si"}).codigo, 0);
+        QCOMPARE(tolvex({"rechazar", "--titular", "20123456786", "00001-00000001", "--si"}).codigo, 0);
+        insertar(env->db(),
+                 QStringLiteral("INSERT INTO Destinatarios (DestinatarioNombre, DestinatarioCUIT) VALUES (?,?)"),
+                 {QStringLiteral("Otro SA"), QStringLiteral("30-70000000-8")});
+        s = tolvex(QStringList{"nuevo-destino"} + base + QStringList{"--km", "45", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Faltan datos para el nuevo destino:\r\n- Lugar de destino: "
+                                               "provincia y localidad")),
+                 qPrintable(s.err));
+        s = tolvex(QStringList{"nuevo-destino"} + base +
+                   QStringList{"--lugar-destino", "Terminal Sur", "--planta", "0", "--destinatario", "30700000008",
+                               "--km", "45", "--si"});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        QVERIFY2(s.err.contains(QStringLiteral("¿Confirma el nuevo destino de la Carta de Porte Electrónica "
+                                               "00001-00000001?")),
+                 qPrintable(s.err));
+        const QByteArray nuevo = agencia.ultimo_pedido(QStringLiteral("NuevoDestinoDestinatarioCPEAutomotorReq"));
+        QVERIFY2(nuevo.contains("30700000008") && nuevo.contains("<esDestinoCampo>true</esDestinoCampo>") &&
+                     nuevo.contains("<kmRecorrer>45</kmRecorrer>"),
+                 nuevo.constData());
+        QVERIFY(s.out.contains(QStringLiteral("Estado: AC (Activa)")));
+    }
+
+    // The edit starts from what the CPE holds; only what is given changes.
+    void modificar()
+    {
+        cargarDatos();
+        QCOMPARE(tolvex({"autorizar", "--titular", "20123456786", "--desde-cp", "000112345678", "--si"}).codigo, 0);
+        const QStringList base{"modificar", "--titular", "20123456786", "00001-00000001"};
+        Salida s = tolvex(base + QStringList{"--bruto", "0", "--camion", "X1", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Faltan datos para modificar la Carta de Porte Electrónica:\r\n- Peso "
+                                               "bruto (1 a 88.000 kg)\r\n- Patente del camión (6 o 7 letras y "
+                                               "números)")),
+                 qPrintable(s.err));
+        s = tolvex(base + QStringList{"--grano", "Cebada Imaginaria", "--si"});
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("No hay un grano llamado Cebada Imaginaria.")), qPrintable(s.err));
+        QVERIFY(!agencia.operaciones.contains(QStringLiteral("EditarCPEAutomotorReq")));
+
+        s = tolvex(base + QStringList{"--bruto", "31000", "--camion", "aa 111 bb", "--observaciones",
+                                      "Cambio de "
+                                      "camión",
+                                      "--si"});
+        QVERIFY2(s.codigo == 0, qPrintable(s.err));
+        QVERIFY2(s.err.contains(QStringLiteral("¿Confirma la modificación de la Carta de Porte Electrónica "
+                                               "00001-00000001?")),
+                 qPrintable(s.err));
+        const QByteArray editar = agencia.ultimo_pedido(QStringLiteral("EditarCPEAutomotorReq"));
+        for (const char *parte :
+             {"<nroCTG>10100006840</nroCTG>", "<cuitDestinatario>30711111111</cuitDestinatario>",
+              "<cuitChofer>20333333334</cuitChofer>", "<planta>1938</planta>", "<pesoBruto>31000</pesoBruto>",
+              "<codGrano>23</codGrano>", "<dominio>AA111BB</dominio><dominio>AC456EF</dominio>",
+              "<observaciones>Cambio de camión</observaciones>"})
+            QVERIFY2(editar.contains(parte), editar.constData());
+    }
+
     // Missing values listed before anything is sent; the agency's refusal; a freight payer given.
     void rechazos()
     {

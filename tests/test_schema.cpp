@@ -161,7 +161,7 @@ void TestSchema::newInstallationHasFullSchema_data()
     QTest::newRow("RegistroCOT")
         << "RegistroCOT"
         << "RegistroCOTID RegistroCOTCPID RegistroCOTNombreArchivo RegistroCOTArchivo RegistroCOTComprobante "
-           "RegistroCOTHash RegistroCOTXMLRespuesta";
+           "RegistroCOTHash RegistroCOTXMLRespuesta RegistroCOTCodigo";
     QTest::newRow("Agregar") << "Agregar"
                              << "ID Nombre";
     QTest::newRow("CPE") << "CPE"
@@ -254,9 +254,9 @@ void TestSchema::secondRunRunsNothing()
 {
     TestEnv env;
     QVERIFY(env.open());
-    // Only the version, the list of indexes, the electronic waybill's tables and the table of
-    // agency writes are read.
-    QCOMPARE(upgrade(env), 4);
+    // Only the version, the list of indexes, the electronic waybill's tables, the table of agency
+    // writes and the COT table are read.
+    QCOMPARE(upgrade(env), 5);
 }
 
 // A file already at the current version that lacks a look-up index (added to the program after

@@ -155,7 +155,7 @@ class TestWsaa : public QObject
         QFETCH(QString, generacion);
         QFETCH(QString, expiracion);
         const QStringList esperado = {
-            R"(<?xml version="1.0" encoding="UTF8"?>)",
+            R"(<?xml version="1.0" encoding="UTF-8"?>)",
             R"(<loginTicketRequest version="1.0">)",
             " <header>",
             "  <source>" + kSource + "</source>",
@@ -169,6 +169,10 @@ class TestWsaa : public QObject
         };
         QCOMPARE(lineasTRA(kSource, 4711, t), esperado);
         QCOMPARE(textoTRA(esperado), (esperado.join("\r\n") + "\r\n").toUtf8());
+        // Homologación names its own WSAA (a production destination there is xml.destination.invalid).
+        QStringList homo = esperado;
+        homo[4] = "  <destination>CN=wsaahomo, O=AFIP, C=AR, SERIALNUMBER=CUIT 33693450239</destination>";
+        QCOMPARE(lineasTRA(kSource, 4711, t, QStringLiteral("wsctg"), true), homo);
     }
 
     void armaduraCMS_data()
@@ -239,7 +243,13 @@ class TestWsaa : public QObject
     void ticketNuevo()
     {
         TestEnv env;
-        sntp.hora = QDateTime(QDate(2024, 5, 10), QTime(3, 2, 0), Qt::UTC);
+        // The agency's clock two hours ahead of ours (within a day: taken as it is).
+        const QDateTime ahora = QDateTime::currentDateTimeUtc().addSecs(7200);
+        sntp.hora = QDateTime(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()), Qt::UTC);
+        auto argentina = [](const QDateTime &t) {
+            return t.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                   QStringLiteral("-03:00");
+        };
         OrigenTicket origen;
         const Ticket t =
             AdquirirTicket(env.ctx, QStringLiteral("20-12345678-6"), firma.texto, QStringLiteral("wsctg"), &origen);
@@ -263,8 +273,10 @@ class TestWsaa : public QObject
         const QByteArray tra = contenidoVerificado(in0(r.body));
         const QStringList lineas = QString::fromUtf8(tra).split(QStringLiteral("\r\n"));
         QCOMPARE(lineas.value(3), "  <source>" + kSource + "</source>");
-        QCOMPARE(lineas.value(6), QStringLiteral("  <generationTime>2024-05-09T23:57:00-03:00</generationTime>"));
-        QCOMPARE(lineas.value(7), QStringLiteral("  <expirationTime>2024-05-10T00:12:00-03:00</expirationTime>"));
+        QCOMPARE(lineas.value(6), QStringLiteral("  <generationTime>") + argentina(sntp.hora.addSecs(-300)) +
+                                      QStringLiteral("</generationTime>"));
+        QCOMPARE(lineas.value(7), QStringLiteral("  <expirationTime>") + argentina(sntp.hora.addSecs(600)) +
+                                      QStringLiteral("</expirationTime>"));
         const int uniqueId = lineas.value(5).section('>', 1).section('<', 0, 0).toInt();
         QVERIFY(uniqueId >= 0 && uniqueId <= 99998);
 
@@ -368,8 +380,18 @@ class TestWsaa : public QObject
         QVERIFY(!QFile::exists(traIni(env)));
     }
 
+    void horaLocalSiElServidorCalla_data()
+    {
+        QTest::addColumn<qint64>("desfase"); // seconds from the local clock; 0: the server stays silent
+        QTest::newRow("calla") << qint64(0);
+        QTest::newRow("tres dias adelante") << qint64(3 * 86400);
+        QTest::newRow("un anio atras") << qint64(-365 * 86400);
+    }
     void horaLocalSiElServidorCalla()
     {
+        QFETCH(qint64, desfase);
+        if (desfase != 0)
+            sntp.hora = QDateTime::currentDateTimeUtc().addSecs(desfase);
         TestEnv env;
         const QDateTime antes = QDateTime::currentDateTimeUtc();
         QVERIFY(AdquirirTicket(env.ctx, kCuit, firma.texto).isValid());
@@ -387,9 +409,53 @@ class TestWsaa : public QObject
         // A port where nothing listens, and a name that does not resolve.
         QVERIFY(!horaSNTP(QStringLiteral("127.0.0.1:9"), 400).isValid());
         QVERIFY(!horaSNTP(QStringLiteral("no-existe.invalid"), 400).isValid());
-        sntp.hora = QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
-        const QDateTime h = horaSNTP(sntp.hostPort(), 2000);
-        QVERIFY(qAbs(h.secsTo(sntp.hora)) <= 1);
+    }
+
+    // An answer a day or more away from the local clock is no answer; within a day it is the time.
+    void sntpLejosDelReloj_data()
+    {
+        QTest::addColumn<qint64>("segundos");
+        QTest::addColumn<bool>("valida");
+        QTest::newRow("tres horas adelante") << qint64(3 * 3600) << true;
+        QTest::newRow("23 horas atras") << qint64(-23 * 3600) << true;
+        QTest::newRow("dos dias adelante") << qint64(2 * 86400) << false;
+        QTest::newRow("un dia y una hora atras") << qint64(-25 * 3600) << false;
+        QTest::newRow("anio 2030") << QDateTime::currentDateTimeUtc().secsTo(
+                                          QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC))
+                                   << false;
+    }
+    void sntpLejosDelReloj()
+    {
+        QFETCH(qint64, segundos);
+        QFETCH(bool, valida);
+        sntp.hora = QDateTime::currentDateTimeUtc().addSecs(segundos);
+        const QDateTime h = horaSNTP(sntp.hostPort(), 600);
+        QCOMPARE(h.isValid(), valida);
+        if (valida)
+            QVERIFY(qAbs(h.secsTo(sntp.hora)) <= 1);
+    }
+
+    // NTP seconds wrap in February 2036: a timestamp is read in the era nearest the local clock.
+    void eraNtp_data()
+    {
+        QTest::addColumn<QDateTime>("hora");
+        QTest::addColumn<QDateTime>("reloj");
+        const QDateTime hoy(QDate(2026, 12, 13), QTime(16, 0), Qt::UTC);
+        QTest::newRow("hoy") << hoy << hoy.addSecs(30);
+        QTest::newRow("antes del cambio")
+            << QDateTime(QDate(2036, 2, 7), QTime(6, 0), Qt::UTC) << QDateTime(QDate(2036, 2, 7), QTime(7, 0), Qt::UTC);
+        QTest::newRow("despues del cambio")
+            << QDateTime(QDate(2036, 2, 7), QTime(7, 0), Qt::UTC) << QDateTime(QDate(2036, 2, 7), QTime(6, 0), Qt::UTC);
+        QTest::newRow("2040") << QDateTime(QDate(2040, 6, 1), QTime(12, 30, 15), Qt::UTC)
+                              << QDateTime(QDate(2040, 6, 1), QTime(12, 30), Qt::UTC);
+    }
+    void eraNtp()
+    {
+        QFETCH(QDateTime, hora);
+        QFETCH(QDateTime, reloj);
+        // The wire carries only the low 32 bits of the seconds since 1900.
+        const quint64 ts = (quint64(hora.toSecsSinceEpoch() + 2208988800LL) & 0xffffffffULL) << 32 | 0x80000000ULL;
+        QCOMPARE(msDesdeNtp(ts, reloj.toMSecsSinceEpoch()), hora.toMSecsSinceEpoch() + 500);
     }
 
     // An answer carrying another request's originate time (a late answer to an earlier request, or
@@ -411,14 +477,25 @@ class TestWsaa : public QObject
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("mensaje");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("servicio");
         QTest::newRow("expired certificate") << "cms.cert.expired"
-                                             << "Certificado expirado" << kMsgExpirado << "";
+                                             << "Certificado expirado" << kMsgExpirado << ""
+                                             << "wsctg";
         QTest::newRow("computer not authorised") << "coe.notAuthorized"
-                                                 << "Computador no autorizado a acceder al servicio" << kMsgAlias << "";
+                                                 << "Computador no autorizado a acceder al servicio" << kMsgAlias << ""
+                                                 << "wsctg";
+        QTest::newRow("computer not authorised for the CPE")
+            << "coe.notAuthorized"
+            << "Computador no autorizado a acceder al servicio"
+            << QStringLiteral("Está faltando asociar el Alias con el web service de Carta de Porte Electrónica "
+                              "(wscpe) en AFIP, consulte la sección 6 del manual de usuario de Tolvex")
+            << ""
+            << "wscpe";
         QTest::newRow("bad CMS") << "cms.bad"
                                  << "El CMS no es valido"
                                  << ""
-                                 << "El CMS no es valido";
+                                 << "El CMS no es valido"
+                                 << "wsctg";
     }
     void faults()
     {
@@ -426,12 +503,13 @@ class TestWsaa : public QObject
         QFETCH(QString, text);
         QFETCH(QString, mensaje);
         QFETCH(QString, error);
+        QFETCH(QString, servicio);
         server.answer(500, faultSoap(code, text), "text/xml; charset=utf-8");
         TestEnv env;
         sntp.hora = QDateTime::currentDateTimeUtc();
         QString lanzado;
         try {
-            const Ticket t = AdquirirTicket(env.ctx, kCuit, firma.texto);
+            const Ticket t = AdquirirTicket(env.ctx, kCuit, firma.texto, servicio);
             QVERIFY(!t.isValid());
             QCOMPARE(t.cuitRepresentado, QStringLiteral("1"));
         } catch (const Error &e) {
@@ -616,6 +694,65 @@ class TestWsaa : public QObject
         QCOMPARE(text.contains("\r\nExpira="), expira != 0);
         LeerTRA(env.ctx, kCuit, ahora);
         QCOMPARE(env.ctx.ticket.token, cargado ? QStringLiteral("T") : QString());
+    }
+
+    // Every agency call: https only (plain http to this machine alone), refused before sending.
+    void direccionNoSegura_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("wsaa por http") << QStringLiteral("http://wsaahomo.afip.gov.ar/ws/services/LoginCms");
+        QTest::newRow("otra maquina por http") << QStringLiteral("http://10.0.0.7/ws/services/LoginCms");
+        QTest::newRow("sin esquema") << QStringLiteral("wsaa.afip.gov.ar/ws/services/LoginCms");
+    }
+    void direccionNoSegura()
+    {
+        QFETCH(QString, url);
+        TestEnv env;
+        QString mensaje;
+        try {
+            llamarSoap(env.ctx.config, QUrl(url), QByteArray(), sobreRespuesta("<x/>"));
+        } catch (const SinRespuesta &) {
+            QFAIL("an unsent request is not an unknown outcome");
+        } catch (const Error &e) {
+            mensaje = e.message();
+        }
+        QVERIFY2(mensaje.startsWith(QStringLiteral("La dirección ")) &&
+                     mensaje.endsWith(QStringLiteral(" no es segura: los datos y las claves sólo se envían por https "
+                                                     "(o por http a este mismo equipo). No se envió nada.")),
+                 qPrintable(mensaje));
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    // An answer past 32 MB is dropped and reported; the lowered TLS level is for the agency's hosts.
+    void respuestaDemasiadoGrande()
+    {
+        TestEnv env;
+        server.answer(200, sobreRespuesta("<r>" + QByteArray(33 * 1024 * 1024, 'a') + "</r>"), "text/xml");
+        QString mensaje;
+        try {
+            llamarSoap(env.ctx.config, QUrl(QStringLiteral("https://") + server.hostPort() + QStringLiteral("/x")),
+                       QByteArray(), sobreRespuesta("<x/>"), 20000);
+        } catch (const Error &e) {
+            mensaje = e.message();
+        }
+        QCOMPARE(mensaje, QStringLiteral("La respuesta de 127.0.0.1 supera los 32 MB y fue descartada sin leerla."));
+    }
+    void dhDebilSoloAgencia_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("admite");
+        QTest::newRow("wsaa") << QStringLiteral("wsaa.afip.gov.ar") << true;
+        QTest::newRow("wscpe") << QStringLiteral("cpea-ws.afip.gob.ar") << true;
+        QTest::newRow("mayusculas") << QStringLiteral("FWSHOMO.AFIP.GOV.AR") << true;
+        QTest::newRow("otro dominio") << QStringLiteral("afip.gov.ar.example.com") << false;
+        QTest::newRow("sufijo sin punto") << QStringLiteral("falsoafip.gov.ar") << false;
+        QTest::newRow("este equipo") << QStringLiteral("127.0.0.1") << false;
+    }
+    void dhDebilSoloAgencia()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, admite);
+        QCOMPARE(admiteDhDebil(host), admite);
     }
 };
 

@@ -23,13 +23,24 @@ quint64 aNtp(qint64 msecsUnix)
     return (secs << 32) | frac;
 }
 
-qint64 deNtp(quint64 ts)
-{
-    const quint64 secs = ts >> 32, frac = ts & 0xffffffffULL;
-    return qint64(secs - kEpocaNtp) * 1000 + qint64((frac * 1000) >> 32);
-}
+// Farthest the agency's clock may be from ours before its answer is taken as wrong.
+constexpr qint64 kDistanciaMaximaMs = 24LL * 3600 * 1000;
 
 } // namespace
+
+qint64 msDesdeNtp(quint64 ts, qint64 referenciaMs)
+{
+    const qint64 era = qint64(1) << 32;
+    const qint64 secs = qint64(ts >> 32), frac = qint64(ts & 0xffffffffULL);
+    // Seconds since 1900 of the reference; the candidate in its era and in the ones beside it.
+    const qint64 ref = referenciaMs / 1000 + qint64(kEpocaNtp);
+    const qint64 base = (ref >= 0 ? ref / era : ref / era - 1) * era + secs;
+    qint64 mejor = base;
+    for (const qint64 c : {base - era, base + era})
+        if (qAbs(c - ref) < qAbs(mejor - ref))
+            mejor = c;
+    return (mejor - qint64(kEpocaNtp)) * 1000 + ((frac * 1000) >> 32);
+}
 
 QDateTime horaSNTP(const QString &servidor, int timeoutMs)
 {
@@ -89,7 +100,11 @@ QDateTime horaSNTP(const QString &servidor, int timeoutMs)
             // A server answer to this very request, from a synchronised server.
             if (modo != 4 || li == 3 || estrato == 0 || estrato > 15 || origen != tsEnviado || transmitido == 0)
                 continue;
-            const qint64 ms = deNtp(transmitido) + ida.elapsed() / 2;
+            const qint64 local = QDateTime::currentMSecsSinceEpoch();
+            const qint64 ms = msDesdeNtp(transmitido, local) + ida.elapsed() / 2;
+            // A clock a day or more away is a broken server, not a late local clock.
+            if (qAbs(ms - local) > kDistanciaMaximaMs)
+                continue;
             return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         }
         if (sock.error() != QAbstractSocket::UnknownSocketError &&

@@ -2,9 +2,11 @@
 
 #include "base/config.h"
 #include "base/cuerpounavez.h"
+#include "base/limitesred.h"
 #include "base/tlsconfig.h"
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,11 +22,39 @@ namespace
 
 const QString kSoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
-// Hosts that offered only a Diffie-Hellman group below OpenSSL's default security level. Only
-// these get the lowered level; certificates are verified all the same.
-QSet<QString> &hostsDhDebil()
+constexpr int kTimeoutPorDefecto = 60000;
+
+// Hosts of the agency that offered only a Diffie-Hellman group below OpenSSL's default security
+// level. Only these get the lowered level; certificates are verified all the same. The detail
+// threads of the CPE list call the service at once, hence the lock.
+class HostsDhDebil
 {
-    static QSet<QString> hosts;
+  public:
+    bool contiene(const QString &host)
+    {
+        QMutexLocker l(&m_);
+        return hosts_.contains(host);
+    }
+    // False when the host was already there (another thread got there first) or is not the agency's.
+    bool agregar(const QString &host)
+    {
+        if (!admiteDhDebil(host))
+            return false;
+        QMutexLocker l(&m_);
+        if (hosts_.contains(host))
+            return false;
+        hosts_.insert(host);
+        return true;
+    }
+
+  private:
+    QMutex m_;
+    QSet<QString> hosts_;
+};
+
+HostsDhDebil &hostsDhDebil()
+{
+    static HostsDhDebil hosts;
     return hosts;
 }
 
@@ -57,6 +87,7 @@ struct Envio {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     QByteArray body;
+    bool excedida = false; // the answer passed kRespuestaMaxima and was dropped
 };
 
 Envio enviar(const Config &config, const QUrl &url, const QByteArray &soapAction, const QByteArray &sobre,
@@ -69,8 +100,7 @@ Envio enviar(const Config &config, const QUrl &url, const QByteArray &soapAction
     req.setSslConfiguration(tls);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     req.setRawHeader("SOAPAction", '"' + soapAction + '"');
-    if (timeoutMs > 0)
-        req.setTransferTimeout(timeoutMs);
+    req.setTransferTimeout(timeoutMs > 0 ? timeoutMs : kTimeoutPorDefecto);
 
     req.setHeader(QNetworkRequest::ContentLengthHeader, sobre.size());
     req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -78,16 +108,17 @@ Envio enviar(const Config &config, const QUrl &url, const QByteArray &soapAction
     CuerpoUnaVez cuerpo(sobre); // outlives the manager and its reply
     QNetworkAccessManager nam;
     QNetworkReply *reply = nam.post(req, &cuerpo);
+    Envio e;
+    limitarRespuesta(reply, &e.excedida);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Envio e;
     e.error = reply->error();
     e.errorText = reply->errorString();
     const QVariant st = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     e.status = st.isValid() ? st.toInt() : 0;
-    if (e.status != 0)
+    if (e.status != 0 && !e.excedida)
         e.body = reply->readAll();
     reply->deleteLater();
     return e;
@@ -96,6 +127,15 @@ Envio enviar(const Config &config, const QUrl &url, const QByteArray &soapAction
 QString servicio(const QUrl &url) { return url.host(); }
 
 } // namespace
+
+bool admiteDhDebil(const QString &host)
+{
+    const QString h = host.toLower();
+    for (const char *dominio : {"afip.gov.ar", "afip.gob.ar"})
+        if (h == QLatin1String(dominio) || h.endsWith(QLatin1Char('.') + QLatin1String(dominio)))
+            return true;
+    return false;
+}
 
 const XmlNodo *XmlNodo::hijo(QStringView n) const
 {
@@ -167,13 +207,18 @@ QByteArray sobreSoap(const std::function<void(QXmlStreamWriter &)> &cuerpo)
 SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray &soapAction, const QByteArray &sobre,
                          int timeoutMs)
 {
+    if (!direccionSegura(url))
+        throw NoEnviado(mensajeDireccionInsegura(url));
     const QString host = url.host();
-    Envio e = enviar(config, url, soapAction, sobre, timeoutMs, hostsDhDebil().contains(host));
-    if (e.error == QNetworkReply::SslHandshakeFailedError && e.errorText.contains(QLatin1String("dh key too small")) &&
-        !hostsDhDebil().contains(host)) {
-        hostsDhDebil().insert(host);
+    const bool dhDebil = hostsDhDebil().contiene(host);
+    Envio e = enviar(config, url, soapAction, sobre, timeoutMs, dhDebil);
+    if (!dhDebil && e.error == QNetworkReply::SslHandshakeFailedError &&
+        e.errorText.contains(QLatin1String("dh key too small")) && admiteDhDebil(host)) {
+        hostsDhDebil().agregar(host);
         e = enviar(config, url, soapAction, sobre, timeoutMs, true);
     }
+    if (e.excedida)
+        throw SinRespuesta(mensajeRespuestaExcedida(servicio(url)));
 
     if (e.status == 0) {
         switch (e.error) {

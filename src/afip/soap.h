@@ -76,9 +76,14 @@ struct SoapRespuesta {
 
 // Posts the envelope to the address with that SOAPAction (sent between double quotes) and
 // returns the body's first element. Throws SoapFault for a fault, NoEnviado when the request never
-// reached the service, SinRespuesta for every other failure (HTTP error without a fault, an answer
-// that is not a SOAP envelope, a time-out). timeoutMs 0: Qt's default.
+// reached the service (also, before sending, for an address that is neither https nor this
+// machine), SinRespuesta for every other failure (HTTP error without a fault, an answer that is
+// not a SOAP envelope or passes 32 MB, a time-out). timeoutMs 0: 60 seconds.
 SoapRespuesta llamarSoap(const Config &config, const QUrl &url, const QByteArray &soapAction, const QByteArray &sobre,
                          int timeoutMs = 0);
+
+// Whether a host may get the lowered TLS security level when it offers only a weak
+// Diffie-Hellman group: the agency's own hosts (afip.gov.ar, afip.gob.ar), nothing else.
+bool admiteDhDebil(const QString &host);
 
 } // namespace tolvex

@@ -108,18 +108,20 @@ IdentidadFirma leerIdentidadFirma(const QString &firma)
 
 QDateTime horaArgentina(const QDateTime &t) { return t.toOffsetFromUtc(kArgentina); }
 
-QStringList lineasTRA(const QString &source, int uniqueId, const QDateTime &t, const QString &servicio)
+QStringList lineasTRA(const QString &source, int uniqueId, const QDateTime &t, const QString &servicio,
+                      bool homologacion)
 {
     const auto hora = [&](qint64 secs) {
         return horaArgentina(t.addSecs(secs)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
                QStringLiteral("-03:00");
     };
     return {
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF8\"?>"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
         QStringLiteral("<loginTicketRequest version=\"1.0\">"),
         QStringLiteral(" <header>"),
         QStringLiteral("  <source>") + source.toHtmlEscaped() + QStringLiteral("</source>"),
-        QStringLiteral("  <destination>CN=wsaa, O=AFIP, C=AR, SERIALNUMBER=CUIT 33693450239</destination>"),
+        QStringLiteral("  <destination>CN=%1, O=AFIP, C=AR, SERIALNUMBER=CUIT 33693450239</destination>")
+            .arg(homologacion ? QStringLiteral("wsaahomo") : QStringLiteral("wsaa")),
         QStringLiteral("  <uniqueId>") + QString::number(uniqueId) + QStringLiteral("</uniqueId>"),
         QStringLiteral("  <generationTime>") + hora(-5 * 60) + QStringLiteral("</generationTime>"),
         QStringLiteral("  <expirationTime>") + hora(10 * 60) + QStringLiteral("</expirationTime>"),

@@ -22,9 +22,10 @@ struct IdentidadFirma {
 IdentidadFirma leerIdentidadFirma(const QString &firma);
 
 // The TRA lines for the service: generation time five minutes before t, expiration ten minutes
-// after, both written in Argentine time (UTC-3) whatever the machine's zone.
+// after, both written in Argentine time (UTC-3) whatever the machine's zone; the destination
+// names the agency's environment asked (wsaahomo for homologación, wsaa for production).
 QStringList lineasTRA(const QString &source, int uniqueId, const QDateTime &t,
-                      const QString &servicio = QStringLiteral("wsctg"));
+                      const QString &servicio = QStringLiteral("wsctg"), bool homologacion = false);
 // The lines joined with CR LF, ending with CR LF, UTF-8.
 QByteArray textoTRA(const QStringList &lineas);
 

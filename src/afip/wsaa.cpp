@@ -128,6 +128,21 @@ Ticket leerTicketRespuesta(const QString &xml)
     return t;
 }
 
+namespace
+{
+
+// The service as the user knows it, for the messages that name it.
+QString nombreServicio(const QString &servicio)
+{
+    if (servicio == QLatin1String("wsctg"))
+        return QStringLiteral("CTG");
+    if (servicio == QLatin1String("wscpe"))
+        return QStringLiteral("Carta de Porte Electrónica (wscpe)");
+    return servicio;
+}
+
+} // namespace
+
 Ticket ObtenerTicket(AppContext &ctx, const QString &titularCUIT, const QString &firma, const QString &servicio)
 {
     Prompts &prompts = *ctx.prompts;
@@ -156,7 +171,8 @@ Ticket ObtenerTicket(AppContext &ctx, const QString &titularCUIT, const QString 
     for (const char *f : kArchivosTrabajo)
         QFile::remove(temp + QLatin1String(f));
 
-    const QByteArray tra = textoTRA(lineasTRA(id.source, int(QRandomGenerator::global()->bounded(99999)), t, servicio));
+    const QByteArray tra = textoTRA(
+        lineasTRA(id.source, int(QRandomGenerator::global()->bounded(99999)), t, servicio, homologacion(ctx.config)));
     if (ctx.trazaWS)
         grabar(temp + QStringLiteral("LoginTicketRequest.xml"), tra);
 
@@ -186,8 +202,9 @@ Ticket ObtenerTicket(AppContext &ctx, const QString &titularCUIT, const QString 
         if (f.message().contains(QLatin1String("Computador no autorizado"))) {
             prompts.message(
                 kAtencion,
-                QStringLiteral("Está faltando asociar el Alias con el web service de CTG en AFIP, consulte la "
-                               "sección 6 del manual de usuario de Tolvex"),
+                QStringLiteral("Está faltando asociar el Alias con el web service de %1 en AFIP, consulte la "
+                               "sección 6 del manual de usuario de Tolvex")
+                    .arg(nombreServicio(servicio)),
                 Icon::Error);
             return ticketFallido();
         }

@@ -30,6 +30,8 @@ void imprimirValores(const ValoresFrCOT &v)
     std::printf("Código único: %s\nNúmero comprobante: %s\nCódigo de integridad: %s\nCarta de Porte: %s\n",
                 qPrintable(v.CODIGOUNICO), qPrintable(v.NUMEROCOMPROBANTE), qPrintable(v.CODIGOINTEGRIDAD),
                 qPrintable(v.NUMEROREMITO));
+    if (!v.COT.isEmpty())
+        std::printf("COT: %s\n", qPrintable(v.COT));
     std::fflush(stdout);
 }
 
@@ -206,7 +208,7 @@ int reimprimir(AppContext &ctx, const QStringList &args)
                             QStringLiteral("La Carta de Porte %1 no tiene COT otorgado.").arg(numero), Icon::Error);
             return 1;
         }
-        const ValoresFrCOT v = valoresFrCOTReimpresion(d.CPNumero, reg->comprobante, reg->hash);
+        const ValoresFrCOT v = valoresFrCOTReimpresion(d.CPNumero, reg->comprobante, reg->hash, reg->cot);
         exportarFrCOT(v, salida);
         imprimirValores(v);
         std::printf("%s\n", qPrintable(salida));

@@ -1,5 +1,6 @@
 #include "cot/cotstore.h"
 
+#include "cot/respuestacot.h"
 #include "store/db.h"
 #include "store/enviosagencia.h"
 
@@ -87,9 +88,16 @@ QString claveCOTARBA(Db &db, qint64 titularId)
 qint64 guardarCOTOtorgado(Db &db, const RegistroCOT &r, qint64 envioID)
 {
     Transaction t(db);
+    // A file the program has not upgraded yet still takes the grant; the code stays in the answer.
+    const bool conCodigo = db.hasColumn(QStringLiteral("RegistroCOT"), QStringLiteral("RegistroCOTCodigo"));
+    Params valores{r.cpid, r.nombreArchivo, r.archivo, r.comprobante, r.hash.left(40), r.xmlRespuesta};
+    if (conCodigo)
+        valores << (r.cot.isEmpty() ? QVariant() : QVariant(r.cot.left(50)));
     db.exec(QStringLiteral("INSERT INTO RegistroCOT (RegistroCOTCPID, RegistroCOTNombreArchivo, RegistroCOTArchivo, "
-                           "RegistroCOTComprobante, RegistroCOTHash, RegistroCOTXMLRespuesta) VALUES (?,?,?,?,?,?)"),
-            {r.cpid, r.nombreArchivo, r.archivo, r.comprobante, r.hash.left(40), r.xmlRespuesta});
+                           "RegistroCOTComprobante, RegistroCOTHash, RegistroCOTXMLRespuesta%1) VALUES (?,?,?,?,?,?%2)")
+                .arg(conCodigo ? QStringLiteral(", RegistroCOTCodigo") : QString(),
+                     conCodigo ? QStringLiteral(",?") : QString()),
+            valores);
     const qint64 id = db.lastInsertId();
     if (db.exec(QStringLiteral("UPDATE CP SET CPCOTID=? WHERE CPID=?"), {id, r.cpid}) != 1)
         throw DbError(QStringLiteral("La Carta de Porte ya no existe en la base de datos."));
@@ -111,6 +119,11 @@ std::optional<RegistroCOT> leerRegistroCOT(Db &db, qint64 id)
     c.comprobante = r.value(0, QStringLiteral("RegistroCOTComprobante")).toLongLong();
     c.hash = texto(r.value(0, QStringLiteral("RegistroCOTHash")));
     c.xmlRespuesta = texto(r.value(0, QStringLiteral("RegistroCOTXMLRespuesta")));
+    if (r.hasColumn(QStringLiteral("RegistroCOTCodigo")))
+        c.cot = texto(r.value(0, QStringLiteral("RegistroCOTCodigo")));
+    // A row stored before the code had its own column still holds it in the answer.
+    if (c.cot.isEmpty())
+        c.cot = cotDeXMLComprobante(c.xmlRespuesta);
     return c;
 }
 
@@ -122,6 +135,20 @@ std::optional<qint64> comprobanteCOTDeCP(Db &db, qint64 cpid)
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toLongLong();
+}
+
+std::optional<QString> textoCOTDeCP(Db &db, qint64 cpid)
+{
+    const QVariant id = db.scalar(
+        QStringLiteral(
+            "SELECT RegistroCOTID FROM RegistroCOT WHERE RegistroCOTCPID=? ORDER BY RegistroCOTID DESC LIMIT 1"),
+        {cpid});
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    const auto reg = leerRegistroCOT(db, id.toLongLong());
+    if (!reg)
+        return std::nullopt;
+    return reg->cot.isEmpty() ? QString::number(reg->comprobante) : reg->cot;
 }
 
 } // namespace tolvex

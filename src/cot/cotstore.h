@@ -41,6 +41,7 @@ struct RegistroCOT {
     qint64 comprobante = 0;
     QString hash;
     QString xmlRespuesta;
+    QString cot; // the code the truck carries; empty when ARBA sent none
 };
 
 // Appends the granted COT and links the waybill to it, both or neither. Returns the new id.
@@ -51,5 +52,9 @@ std::optional<RegistroCOT> leerRegistroCOT(Db &db, qint64 id);
 
 // The receipt number of the waybill's COT, when it has one.
 std::optional<qint64> comprobanteCOTDeCP(Db &db, qint64 cpid);
+
+// What the waybill prints as its COT: ARBA's COT code, or the receipt number when the answer
+// carried no code (answers before 2019's file design). nullopt without a COT.
+std::optional<QString> textoCOTDeCP(Db &db, qint64 cpid);
 
 } // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include "base/config.h"
 #include "base/cuerpounavez.h"
+#include "base/limitesred.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -19,7 +20,7 @@ QString urlCOT(const Config &config)
     return config.value(
         QStringLiteral("ARBA/COT"),
         homologacion
-            ? QStringLiteral("http://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
+            ? QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do")
             : QStringLiteral("https://cot.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"));
 }
 
@@ -48,6 +49,11 @@ QByteArray parte(const QByteArray &limite, const QByteArray &disposicion, const 
 ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
 {
     ResultadoEnvioCOT r;
+    if (!direccionSegura(QUrl(e.url))) {
+        r.noEnviado = r.noLlego = true;
+        r.falla = mensajeDireccionInsegura(QUrl(e.url));
+        return r;
+    }
     // The form is written here and posted from a body that cannot be read twice: the network
     // layer never sends the upload again on its own.
     const QByteArray frontera = "boundary_.oOo._" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -67,6 +73,7 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
     req.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
     req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     QNetworkReply *reply = nam.post(req, &cuerpo);
+    limitarRespuesta(reply, &r.excedida);
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -80,8 +87,10 @@ ResultadoEnvioCOT enviarCOT(const EnvioCOT &e)
     // Like the agency's clients always did, any answer the server sent counts, whatever its
     // status; only a transfer that brought nothing back is a failure of access.
     const bool huboRespuesta = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    r.respuesta = huboRespuesta ? reply->readAll() : QByteArray();
-    if (!huboRespuesta) {
+    r.respuesta = huboRespuesta && !r.excedida ? reply->readAll() : QByteArray();
+    if (r.excedida) {
+        r.falla = mensajeRespuestaExcedida(QStringLiteral("ARBA"));
+    } else if (!huboRespuesta) {
         r.falla = reply->errorString();
         switch (reply->error()) {
         case QNetworkReply::HostNotFoundError:

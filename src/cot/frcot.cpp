@@ -30,13 +30,14 @@ QFont fuente(double puntos, bool negrita)
 
 } // namespace
 
-ValoresFrCOT valoresFrCOTOtorgado(const QString &U, qint64 numeroComprobante, const QString &codigoIntegridad)
+ValoresFrCOT valoresFrCOTOtorgado(const QString &U, qint64 numeroComprobante, const QString &codigoIntegridad,
+                                  const QString &cot)
 {
     return {U, QString::number(numeroComprobante), codigoIntegridad.toUpper(),
-            U.mid(4, 4) + QLatin1Char('-') + U.mid(8, 8)};
+            U.mid(4, 4) + QLatin1Char('-') + U.mid(8, 8), cot};
 }
 
-ValoresFrCOT valoresFrCOTReimpresion(const QString &N, qint64 comprobante, const QString &hash)
+ValoresFrCOT valoresFrCOTReimpresion(const QString &N, qint64 comprobante, const QString &hash, const QString &cot)
 {
     ValoresFrCOT v;
     if (N.size() == 12) {
@@ -49,6 +50,7 @@ ValoresFrCOT valoresFrCOTReimpresion(const QString &N, qint64 comprobante, const
     }
     v.NUMEROCOMPROBANTE = QString::number(comprobante);
     v.CODIGOINTEGRIDAD = hash.toUpper();
+    v.COT = cot;
     return v;
 }
 
@@ -63,16 +65,18 @@ void dibujarFrCOT(QPainter &p, const ValoresFrCOT &v)
     QPen pen(Qt::black);
     pen.setWidthF(0.3 * k);
     p.setPen(pen);
-    const QRectF caja = r(1, 1, 189, 48);
+    const int filas = v.COT.isEmpty() ? 4 : 5;
+    const QRectF caja = r(1, 1, 189, 48 + 9 * (filas - 4));
     p.drawRect(caja);
     p.drawLine(QPointF(caja.left(), caja.top() + 10 * k), QPointF(caja.right(), caja.top() + 10 * k));
     p.setFont(fuente(11, true));
     p.drawText(r(1, 1, 189, 10), Qt::AlignCenter,
                QStringLiteral("CÓDIGO DE OPERACIONES DE TRASLADO - REMITO ELECTRÓNICO"));
     const QString etiquetas[] = {QStringLiteral("Código único:"), QStringLiteral("Número comprobante:"),
-                                 QStringLiteral("Código de integridad:"), QStringLiteral("Carta de Porte:")};
-    const QString valores[] = {v.CODIGOUNICO, v.NUMEROCOMPROBANTE, v.CODIGOINTEGRIDAD, v.NUMEROREMITO};
-    for (int i = 0; i < 4; ++i) {
+                                 QStringLiteral("Código de integridad:"), QStringLiteral("Carta de Porte:"),
+                                 QStringLiteral("COT:")};
+    const QString valores[] = {v.CODIGOUNICO, v.NUMEROCOMPROBANTE, v.CODIGOINTEGRIDAD, v.NUMEROREMITO, v.COT};
+    for (int i = 0; i < filas; ++i) {
         const double y = 12 + 9 * i;
         p.setFont(fuente(10, true));
         p.drawText(r(1, y, 60, 9), Qt::AlignRight | Qt::AlignVCenter, etiquetas[i]);

@@ -1,6 +1,8 @@
 #include "cot/respuestacot.h"
 
 #include <QDomDocument>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace tolvex
@@ -29,12 +31,51 @@ bool entero(const QString &s, qint32 &v)
 
 } // namespace
 
+QString textoRespuestaCOT(const QByteArray &respuesta)
+{
+    // A byte-order mark decides first; the decoder drops the mark itself.
+    if (const auto bom = QStringConverter::encodingForData(respuesta)) {
+        QStringDecoder d(*bom);
+        return d.decode(respuesta);
+    }
+    static const QRegularExpression declaracion(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = declaracion.match(QString::fromLatin1(respuesta.left(256)));
+    if (m.hasMatch()) {
+        const QString nombre = m.captured(1).toLower().remove(QLatin1Char('_')).remove(QLatin1Char('-'));
+        if (nombre != QLatin1String("iso88591") && nombre != QLatin1String("latin1")) {
+            QStringDecoder d(m.captured(1).toLatin1().constData());
+            if (d.isValid())
+                return d.decode(respuesta);
+        }
+    }
+    return QString::fromLatin1(respuesta);
+}
+
+std::optional<bool> siNoCOT(const QString &valor)
+{
+    const QString v = valor.trimmed().toUpper();
+    if (v == QLatin1String("SI") || v == QStringLiteral("SÍ") || v == QLatin1String("TRUE") || v == QLatin1String("1"))
+        return true;
+    if (v == QLatin1String("NO") || v == QLatin1String("FALSE") || v == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+QString cotDeXMLComprobante(const QString &xml)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return {};
+    return textoHijo(hijo(hijo(doc.documentElement(), "validacionesRemitos"), "remito"), "cot").trimmed();
+}
+
 RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta)
 {
     RespuestaCOT r;
     if (respuesta.isEmpty())
         return r;
-    const QString texto = QString::fromLatin1(respuesta);
+    const QString texto = textoRespuestaCOT(respuesta);
     QDomDocument doc;
     // An HTML error page may happen to be well formed: only the agency's two documents count.
     const bool xml = bool(doc.setContent(texto));
@@ -57,7 +98,14 @@ RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta)
         return r;
     }
     const QDomElement remito = hijo(hijo(raiz, "validacionesRemitos"), "remito");
-    if (textoHijo(remito, "procesado") == QLatin1String("NO")) {
+    // Only a plain yes grants; a value that says neither is not taken as one.
+    const std::optional<bool> procesado = siNoCOT(textoHijo(remito, "procesado"));
+    if (!procesado) {
+        r.tipo = RespuestaCOT::Tipo::Invalida;
+        r.detalle = QStringLiteral("procesado");
+        return r;
+    }
+    if (!*procesado) {
         r.tipo = RespuestaCOT::Tipo::Rechazado;
         const QDomElement errores = hijo(remito, "errores");
         for (QDomElement e = hijo(errores, "error"); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("error"))) {
@@ -79,6 +127,7 @@ RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta)
         return r;
     }
     r.codigoIntegridad = textoHijo(raiz, "codigoIntegridad");
+    r.cot = textoHijo(remito, "cot").trimmed();
     QString elemento;
     QTextStream s(&elemento);
     raiz.save(s, 2);
@@ -110,7 +159,8 @@ QString mensajeRespuestaCOT(const RespuestaCOT &r)
                QStringLiteral(" ha sido procesado sin inconvenientes.\r\n\r\nCOT otorgado.\r\n\r\nNúmero de "
                               "comprobante: ") +
                QString::number(r.numeroComprobante) + QStringLiteral("\r\nCódigo de integridad : ") +
-               r.codigoIntegridad + QStringLiteral("\r\n");
+               r.codigoIntegridad + QStringLiteral("\r\n") +
+               (r.cot.isEmpty() ? QString() : QStringLiteral("COT: ") + r.cot + QStringLiteral("\r\n"));
     case RespuestaCOT::Tipo::Vacia:
         return QStringLiteral("Error de acceso a ARBA, verifique la clave de acceso y la conexión a internet.");
     case RespuestaCOT::Tipo::NoXML:

@@ -1,10 +1,11 @@
 #pragma once
 // ARBA's answer to an uploaded COT request: a refusal of the whole upload (TBError) or the result
-// of processing it (TBCOMPROBANTE). The answer's bytes are read one byte per character (Latin-1)
-// whatever encoding its declaration names, as the agency's answers have always been read.
+// of processing it (TBCOMPROBANTE). The answer's encoding comes from its byte-order mark or its
+// XML declaration; Latin-1 when neither names one.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tolvex
 {
@@ -31,10 +32,20 @@ struct RespuestaCOT {
     QString numeroUnico;               // Otorgado
     qint32 numeroComprobante = 0;      // Otorgado
     QString codigoIntegridad;          // Otorgado
+    QString cot;                       // Otorgado: the code the truck carries (answers since 2019)
     QString xmlComprobante;            // Otorgado: the TBCOMPROBANTE element as XML text
 };
 
 RespuestaCOT leerRespuestaCOT(const QByteArray &respuesta);
+
+// The answer's bytes as text, in the encoding its byte-order mark or declaration names.
+QString textoRespuestaCOT(const QByteArray &respuesta);
+
+// A yes/no value as the agency writes it: SI/NO, true/false or 1/0 (any case); nullopt otherwise.
+std::optional<bool> siNoCOT(const QString &valor);
+
+// The `cot` element of the first waybill result of a stored TBCOMPROBANTE text; empty without one.
+QString cotDeXMLComprobante(const QString &xml);
 
 // The text shown for a refusal or a grant (the agency's own words between the system's).
 QString mensajeRespuestaCOT(const RespuestaCOT &r);

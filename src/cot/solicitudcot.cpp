@@ -286,6 +286,19 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     if (traza_)
         *traza_ << QStringLiteral("tmpCMD") << descripcionEnvioCOT(e, ultimoArchivo_) << QStringLiteral("resultado")
                 << (envio.respuesta.isEmpty() ? envio.falla : QString::fromLatin1(envio.respuesta));
+    // Refused before sending, or an answer too large to read: said as it is, never as a bad password.
+    if (envio.noEnviado) {
+        envios::cerrarAparte(db, registro, kEnvioNoEnviado, envio.falla);
+        res.mensaje = envio.falla;
+        p.message(QStringLiteral("Atención"), res.mensaje, Icon::Error);
+        td.GuardaLog(res.mensaje);
+        return res;
+    }
+    // The file reached ARBA and an answer came: what it says is unknown until looked at.
+    if (envio.excedida) {
+        td.GuardaLog(envio.falla);
+        return pendiente(envio.falla);
+    }
 
     const RespuestaCOT r = leerRespuestaCOT(envio.respuesta);
     res.mensaje = mensajeRespuestaCOT(r);
@@ -329,7 +342,7 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
 
     // 7. Granted: the row, the waybill's link to it and the record settled together.
     res.estado = ResultadoCOT::Estado::Otorgado;
-    res.comprobante = valoresFrCOTOtorgado(r.numeroUnico, r.numeroComprobante, r.codigoIntegridad);
+    res.comprobante = valoresFrCOTOtorgado(r.numeroUnico, r.numeroComprobante, r.codigoIntegridad, r.cot);
     RegistroCOT reg;
     reg.cpid = cpid;
     reg.nombreArchivo = nombreArchivo;
@@ -337,6 +350,7 @@ ResultadoCOT SolicitudCOT::ObtieneCOT(const QString &url, const QString &usuario
     reg.comprobante = r.numeroComprobante;
     reg.hash = r.codigoIntegridad;
     reg.xmlRespuesta = r.xmlComprobante;
+    reg.cot = r.cot;
     try {
         res.registroId = guardarCOTOtorgado(td.db(), reg, registro);
     } catch (const DbError &err) {

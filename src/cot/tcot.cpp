@@ -49,7 +49,11 @@ CampoCOT &CampoCOT::operator=(const QString &valor)
     for (QChar c : valor) {
         if (c.isHighSurrogate())
             continue; // its low half becomes the one replacement character
-        b.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+        // The field separator and line ends would shift every later field of the record.
+        if (c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            b.append(' ');
+        else
+            b.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
     }
     b_ = cap_ > 0 ? b.left(cap_) : b;
     return *this;

@@ -17,7 +17,8 @@ class CampoCOT
 {
   public:
     explicit CampoCOT(int capacidad = 0) : cap_(capacidad) {}
-    // Characters outside Latin-1 become "?"; the result is cut to the capacity.
+    // Characters outside Latin-1 become "?"; "|", CR and LF become a space; the result is cut to
+    // the capacity.
     CampoCOT &operator=(const QString &valor);
     const QByteArray &bytes() const { return b_; }
     QString texto() const { return QString::fromLatin1(b_); }

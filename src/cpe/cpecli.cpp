@@ -3,6 +3,7 @@
 #include "base/appcontext.h"
 #include "base/salida.h"
 #include "base/scriptedprompts.h"
+#include "cpe/cpecambiocli.h"
 #include "cpe/cpedesdecp.h"
 #include "cpe/cpegestion.h"
 #include "cpe/cpexml.h"
@@ -34,10 +35,15 @@ const char *const kUso = "tolvex cpe ultimo --titular CUIT [--sucursal N]\n"
                          "     tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM "
                          "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]\n"
                          "     tolvex cpe listar --titular CUIT [--estado AC]\n"
-                         "     tolvex cpe pendientes --titular CUIT\n"
-                         "     tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN\n";
+                         "     tolvex cpe pendientes --titular CUIT
+                         "
+                         "     tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN
+                         "
+                         "     tolvex cpe desvio|nuevo-destino|modificar --titular CUIT SSSSS-NNNNNNNN ... [--si]
+                         ";
 
-int uso(const QString &problema)
+    int
+    uso(const QString &problema)
 {
     std::fprintf(stderr, "%s\nUso: %s", qPrintable(problema), kUso);
     return 2;
@@ -94,6 +100,9 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
     static const QStringList verbos{"ultimo",    "autorizar", "consultar", "anular",  "arribo",     "descargado",
                                     "confirmar", "listar",    "rechazar",  "regreso", "pendientes", "resolver"};
     const QString verbo = args.value(0);
+    if (verbo == QLatin1String("desvio") || verbo == QLatin1String("nuevo-destino") ||
+        verbo == QLatin1String("modificar"))
+        return comandoCpeCambio(ctx, args);
     if (!verbos.contains(verbo))
         return uso(verbo.isEmpty() ? QStringLiteral("Falta la operación.")
                                    : QStringLiteral("Operación desconocida: ") + verbo);

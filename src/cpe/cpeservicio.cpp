@@ -84,12 +84,8 @@ template <class Resp, class Sol> Resp CpePortType::llamar(const char *operacion,
 {
     const QString op = QLatin1String(operacion);
     const QByteArray sobre = sobreSoap([&](QXmlStreamWriter &w) {
-        if (!conAuth && !s) { // dummy: the bare operation element
-            w.writeStartElement(QStringLiteral("ser:") + op);
-            w.writeAttribute(QStringLiteral("xmlns:ser"), kNamespaceCPE);
-            w.writeEndElement();
+        if (!conAuth && !s) // dummy: its request message has no parts, the Body stays empty
             return;
-        }
         escribirOperacion(w, elementoPedido(op), conAuth ? &auth : nullptr, s);
     });
     static const QRegularExpression secreto(QStringLiteral("(<(token|sign)>)[^<]*(</\\2>)"));

@@ -30,7 +30,7 @@ QString decimalATexto(double d)
 CTGServicePortType::CTGServicePortType(const Config &config, const QUrl &direccion)
     : config_(config), url_(direccion.isEmpty() ? direccionWSCTG(config) : direccion)
 {
-    timeoutMs = config.value(QStringLiteral("CTG/Timeout"), QStringLiteral("0")).toInt();
+    timeoutMs = config.value(QStringLiteral("CTG/Timeout"), QStringLiteral("60000")).toInt();
 }
 
 template <class Resp, class Req>

@@ -50,8 +50,8 @@ class CTGServicePortType
     QByteArray ultimoPedido;
     QByteArray ultimaRespuesta;
 
-    // No time-out of its own by default (the HTTP client's); CTG/Timeout in ms sets one.
-    int timeoutMs = 0;
+    // CTG/Timeout in ms, 60 seconds by default; 0 or less also means 60 seconds.
+    int timeoutMs = 60000;
 
   private:
     template <class Resp, class Req>

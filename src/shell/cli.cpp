@@ -84,6 +84,16 @@ const char *const kUso[] = {
     "tolvex cpe consultar --titular CUIT (--ctg N | --numero SSSSS-NNNNNNNN) [--pdf ARCHIVO.pdf]",
     "tolvex cpe anular|arribo|descargado --titular CUIT SSSSS-NNNNNNNN [--si]",
     "tolvex cpe confirmar --titular CUIT SSSSS-NNNNNNNN --bruto KG --tara KG [--si]",
+    "tolvex cpe rechazar --titular CUIT SSSSS-NNNNNNNN [--observaciones TEXTO] [--si]",
+    "tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM [--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]",
+    "tolvex cpe desvio --titular CUIT SSSSS-NNNNNNNN [--destino CUIT] --lugar-destino NOMBRE [--planta N] --km KM "
+    "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]",
+    "tolvex cpe nuevo-destino --titular CUIT SSSSS-NNNNNNNN [--destino CUIT] --lugar-destino NOMBRE [--destinatario "
+    "CUIT] [--planta N] --km KM [--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]",
+    "tolvex cpe modificar --titular CUIT SSSSS-NNNNNNNN [--intermediario CUIT] [--remitente CUIT] "
+    "[--remitente-secundario2 CUIT] [--corredor CUIT] [--corredor-vendedor CUIT] [--destinatario CUIT] [--destino "
+    "CUIT] [--lugar-destino NOMBRE] [--planta N] [--transportista CUIT] [--chofer CUIT] [--grano NOMBRE] [--cosecha "
+    "2025/2026] [--bruto KG] [--camion PATENTE] [--acoplado PATENTE] [--km KM] [--observaciones TEXTO] [--si]",
     "tolvex cpe listar --titular CUIT [--estado AC]",
     "tolvex cpe pendientes --titular CUIT",
     "tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN",

@@ -1,5 +1,6 @@
 #include "store/actualizabase.h"
 
+#include "store/actualizacot.h"
 #include "store/actualizacpe.h"
 #include "store/actualizaenvios.h"
 #include "store/db.h"
@@ -553,6 +554,7 @@ void ActualizaBase(Db &db, const QString &localidadesPath)
     Upgrade(db, localidadesPath).run();
     ActualizaBaseCPE(db);
     ActualizaBaseEnvios(db);
+    ActualizaBaseCOT(db);
 }
 
 } // namespace tolvex

@@ -1,6 +1,7 @@
 #include "tables/buscarazonsocial.h"
 
 #include "base/config.h"
+#include "base/limitesred.h"
 #include "base/prompts.h"
 #include "base/tlsconfig.h"
 
@@ -60,6 +61,8 @@ QString BuscaRazonSocial(Prompts &prompts, const Config &config, const QString &
 
     QNetworkAccessManager nam;
     QNetworkReply *reply = nam.get(req);
+    bool excedida = false;
+    limitarRespuesta(reply, &excedida);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -70,8 +73,13 @@ QString BuscaRazonSocial(Prompts &prompts, const Config &config, const QString &
     const QNetworkReply::NetworkError err = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
                           (err == QNetworkReply::NoError || err >= 200);
-    const QByteArray body = answered ? reply->readAll() : QByteArray();
+    const QByteArray body = answered && !excedida ? reply->readAll() : QByteArray();
     reply->deleteLater();
+    if (excedida) {
+        prompts.message(kTitulo, mensajeRespuestaExcedida(QStringLiteral("el servicio de consulta de CUIT")),
+                        Icon::Warning);
+        return {};
+    }
     if (!answered) {
         prompts.message(kTitulo, QStringLiteral("No es posible consultar los datos. Revise su conexión a Internet"),
                         Icon::Warning);

@@ -276,8 +276,17 @@ TlsTestServer::Response WscpePrueba::atender(const TlsTestServer::Request &r)
     }
     XmlNodo env;
     const XmlNodo *cuerpo = nullptr;
-    if (leerXml(r.body, env) && env.hijo(u"Body") && !env.hijo(u"Body")->hijos.isEmpty())
+    const bool sobre = leerXml(r.body, env) && env.hijo(u"Body");
+    if (sobre && !env.hijo(u"Body")->hijos.isEmpty())
         cuerpo = &env.hijo(u"Body")->hijos.first();
+    // dummy's request message has no parts (an empty Body); SOAPAction names it.
+    const XmlNodo vacio{QStringLiteral("dummy"), {}, {}};
+    const bool accionDummy = QString::fromUtf8(r.headers.value("soapaction")).remove(QLatin1Char('"')) ==
+                             QString::fromUtf8(kNs) + QLatin1String("dummy");
+    if (sobre && !cuerpo && accionDummy)
+        cuerpo = &vacio;
+    else if (cuerpo && cuerpo->nombre == QLatin1String("dummy"))
+        cuerpo = nullptr;
     if (!cuerpo)
         return {500, xml, fault(QStringLiteral("Error en la validacion del esquema XML"))};
     const QString elemento = cuerpo->nombre;

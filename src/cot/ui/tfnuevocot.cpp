@@ -146,6 +146,9 @@ void TFNuevoCOT::construir()
     hc->addStretch(1);
     gd->addWidget(comp, 1, 0);
     gd->addWidget(lblCPFechaEmision = valor("lblCPFechaEmision", doc), 1, 1);
+    gd->addWidget(cabecera(QStringLiteral(" COT"), doc), 0, 2);
+    gd->addWidget(lblCOT = valor("lblCOT", doc), 1, 2);
+    gd->setColumnStretch(2, 1);
     lay->addWidget(doc);
 
     // Origen
@@ -302,6 +305,8 @@ void TFNuevoCOT::FormActivate()
             edtImporte->setText(o->importe);
         }
     }
+    if (registro_)
+        lblCOT->setText(registro_->cot);
     habilitarOpciones(false);
     butCot->setEnabled(false);
     butImprimir->setVisible(bool(registro_));
@@ -342,6 +347,7 @@ void TFNuevoCOT::butCotClick()
     if (r.estado != ResultadoCOT::Estado::Otorgado)
         return;
     butCot->setEnabled(false);
+    lblCOT->setText(r.comprobante.COT);
     if (ctx_.prompts->askYesNo(QStringLiteral("Atencion"), QStringLiteral("¿Desea imprimir comprobante?"),
                                Icon::Question))
         mostrarComprobante(r.comprobante);
@@ -351,7 +357,8 @@ void TFNuevoCOT::butImprimirClick()
 {
     if (!registro_)
         return;
-    mostrarComprobante(valoresFrCOTReimpresion(datos_.CPNumero, registro_->comprobante, registro_->hash));
+    mostrarComprobante(
+        valoresFrCOTReimpresion(datos_.CPNumero, registro_->comprobante, registro_->hash, registro_->cot));
 }
 
 void TFNuevoCOT::mostrarComprobante(const ValoresFrCOT &v)

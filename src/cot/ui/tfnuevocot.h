@@ -63,7 +63,7 @@ class TFNuevoCOT : public QDialog
     QLabel *lblProdCodigo, *lblProdDescripcion, *lblProdUnidad, *lblProdCantidad;
     QCheckBox *chkProductoNoTerminado;
     QLineEdit *edtImporte;
-    QLabel *lblCPNumero, *lblCPFechaEmision;
+    QLabel *lblCPNumero, *lblCPFechaEmision, *lblCOT;
     QLabel *lblOriCUIT, *lblOriRazonSocial, *lblOriCalle, *lblOriLocalidad, *lblOriProvincia;
     QLabel *lblTraCUIT, *lblTraRazonSocial, *lblTraCamion, *lblTraAcoplado;
     QRadioButton *rdEntregaOrigenSI, *rdEntregaOrigenNO;

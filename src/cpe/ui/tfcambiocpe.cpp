@@ -4,6 +4,7 @@
 #include "base/appcontext.h"
 #include "base/prompts.h"
 #include "base/ui/errorreport.h"
+#include "cpe/cambiocpe.h"
 #include "cpe/cpedesdecp.h"
 #include "store/td.h"
 #include "widgets/lookupcombo.h"
@@ -179,106 +180,36 @@ void TFCambioCPE::choferElegido()
     formcpe::patentesDelChofer(ctx_.td->db(), clave(partes_.value(Parte::Chofer)), edtCamion, edtAcoplado);
 }
 
-TransporteCambio TFCambioCPE::transporte() const
+ValoresCambioCPE TFCambioCPE::valores() const
 {
-    TransporteCambio t;
-    if (dtpPartida) {
-        QDateTime partida = dtpPartida->dateTime();
-        partida.setOffsetFromUtc(-3 * 3600);
-        t.fechaHoraPartida = partida;
-    }
-    t.kmRecorrer = edtKm->value();
-    if (edtTurno && !edtTurno->text().trimmed().isEmpty())
-        t.codigoTurno = edtTurno->text().trimmed();
-    return t;
+    ValoresCambioCPE v;
+    for (auto it = partes_.cbegin(); it != partes_.cend(); ++it)
+        v.partes.insert(it.key(), clave(it.value()));
+    v.lugarDestinoID = clave(cmbLugarDestino);
+    v.planta = edtPlantaDestino ? edtPlantaDestino->value() : 0;
+    v.granoID = clave(cmbGrano);
+    v.cosecha = edtCosecha ? edtCosecha->text() : QString();
+    v.bruto = edtBruto ? edtBruto->value() : 0;
+    v.camion = edtCamion ? edtCamion->text() : QString();
+    v.acoplado = edtAcoplado ? edtAcoplado->text() : QString();
+    v.cuitVentaSecundaria2 = edtCUITRemitenteVentaSecundaria2 ? edtCUITRemitenteVentaSecundaria2->text() : QString();
+    v.km = edtKm->value();
+    v.turno = edtTurno ? edtTurno->text() : QString();
+    v.observaciones = memObservaciones ? memObservaciones->toPlainText() : QString();
+    if (dtpPartida)
+        v.partida = dtpPartida->dateTime();
+    return v;
 }
 
-CambioDestinoCPE TFCambioCPE::cambioDestino() const
-{
-    CambioDestinoCPE c;
-    c.destinoID = clave(partes_.value(Parte::Destino));
-    c.lugarDestinoID = clave(cmbLugarDestino);
-    c.destinatarioID = clave(partes_.value(Parte::Destinatario));
-    c.planta = edtPlantaDestino ? edtPlantaDestino->value() : 0;
-    c.transporte = transporte();
-    return c;
-}
+TransporteCambio TFCambioCPE::transporte() const { return transporteCambio(valores()); }
 
-ReferenciasCPE TFCambioCPE::referencias() const
-{
-    ReferenciasCPE r;
-    r.intermediarioID = clave(partes_.value(Parte::Intermediario));
-    r.remitenteID = clave(partes_.value(Parte::RemitenteComercial));
-    r.corredorID = clave(partes_.value(Parte::Corredor));
-    r.corredorVendedorID = clave(partes_.value(Parte::CorredorVendedor));
-    r.destinatarioID = clave(partes_.value(Parte::Destinatario));
-    r.destinoID = clave(partes_.value(Parte::Destino));
-    r.transportistaID = clave(partes_.value(Parte::Transportista));
-    r.choferID = clave(partes_.value(Parte::Chofer));
-    r.lugarDestinoID = clave(cmbLugarDestino);
-    r.granoID = clave(cmbGrano);
-    r.cosecha = edtCosecha ? edtCosecha->text().trimmed() : QString();
-    return r;
-}
+CambioDestinoCPE TFCambioCPE::cambioDestino() const { return cambioDestinoCPE(valores()); }
 
-EditarAutomotorSolicitud TFCambioCPE::edicion() const
-{
-    Db &db = ctx_.td->db();
-    EditarAutomotorSolicitud s;
-    const auto cuitDe = [&](Parte p) {
-        const DefParte &d = defParte(p);
-        return cuitParte(db, d.tabla, d.cuit, d.id, clave(partes_.value(p)));
-    };
-    s.cuitRemitenteComercialVentaPrimaria = opcional(cuitDe(Parte::Intermediario));
-    s.cuitRemitenteComercialVentaSecundaria = opcional(cuitDe(Parte::RemitenteComercial));
-    if (edtCUITRemitenteVentaSecundaria2)
-        s.cuitRemitenteComercialVentaSecundaria2 = opcional(cuitNumero(edtCUITRemitenteVentaSecundaria2->text()));
-    s.cuitCorredorVentaPrimaria = opcional(cuitDe(Parte::Corredor));
-    s.cuitCorredorVentaSecundaria = opcional(cuitDe(Parte::CorredorVendedor));
-    s.cuitDestinatario = cuitDe(Parte::Destinatario);
-    s.cuitChofer = cuitDe(Parte::Chofer);
-    s.cuitTransportista = cuitDe(Parte::Transportista);
-    s.destino = destinoCambio(db, cambioDestino());
-    if (edtCosecha && !edtCosecha->text().trimmed().isEmpty())
-        s.cosecha = cosechaCPE(edtCosecha->text());
-    s.pesoBruto = edtBruto ? edtBruto->value() : 0;
-    s.codGrano = db.scalar(QStringLiteral("SELECT GranoAFIPID FROM Granos WHERE GranoID=?"), {clave(cmbGrano)}).toInt();
-    for (const QLineEdit *e : {edtCamion, edtAcoplado}) {
-        const QString d = e ? e->text().remove(QLatin1Char(' ')).toUpper() : QString();
-        if (!d.isEmpty())
-            s.dominio << d;
-    }
-    if (edtKm->value() > 0)
-        s.kmRecorrer = edtKm->value();
-    const QString obs = memObservaciones ? memObservaciones->toPlainText().trimmed() : QString();
-    if (!obs.isEmpty())
-        s.observaciones = obs;
-    return s;
-}
+ReferenciasCPE TFCambioCPE::referencias() const { return referenciasCambio(valores()); }
 
-QStringList TFCambioCPE::faltan() const
-{
-    QStringList f;
-    switch (tipo_) {
-    case Tipo::Desvio:
-        f << faltantesDestino(destinoCambio(ctx_.td->db(), cambioDestino()), true) << faltantesTransporte(transporte());
-        break;
-    case Tipo::NuevoDestino:
-        f << faltantesDestino(destinoCambio(ctx_.td->db(), cambioDestino()), false)
-          << faltantesTransporte(transporte());
-        break;
-    case Tipo::RegresoOrigen:
-        f << faltantesTransporte(transporte());
-        break;
-    case Tipo::Editar:
-        f << faltantesEdicion(edicion());
-        if (!edtCUITRemitenteVentaSecundaria2->text().trimmed().isEmpty() &&
-            cuitNumero(edtCUITRemitenteVentaSecundaria2->text()) == 0)
-            f << QStringLiteral("CUIT del remitente comercial venta secundaria 2");
-        break;
-    }
-    return f;
-}
+EditarAutomotorSolicitud TFCambioCPE::edicion() const { return edicionCPE(ctx_.td->db(), valores()); }
+
+QStringList TFCambioCPE::faltan() const { return faltanCambio(ctx_.td->db(), TipoCambioCPE(int(tipo_)), valores()); }
 
 void TFCambioCPE::aceptar()
 {
@@ -287,10 +218,7 @@ void TFCambioCPE::aceptar()
         accept();
         return;
     }
-    static const char *const para[] = {"el desvío", "el regreso a origen", "el nuevo destino",
-                                       "modificar la Carta de Porte Electrónica"};
-    ctx_.prompts->warning(QStringLiteral("Faltan datos para %1:\r\n- ").arg(QString::fromUtf8(para[int(tipo_)])) +
-                          f.join(QStringLiteral("\r\n- ")));
+    ctx_.prompts->warning(avisoFaltanCambio(TipoCambioCPE(int(tipo_)), f));
 }
 
 } // namespace tolvex

@@ -3,6 +3,7 @@
 // destination and recipient for a rejected one, and the edit of an active one. Each is filled
 // from the tables with the waybill editor's look-up lists, starts with what the CPE holds, and
 // lists every missing value when Aceptar is pressed (it stays open until they are given).
+#include "cpe/cambiocpe.h"
 #include "cpe/cpegestion.h"
 #include "cpe/cpetipos.h"
 #include "tables/partes.h"
@@ -41,6 +42,7 @@ class TFCambioCPE : public QDialog
     QStringList faltan() const;
 
   private:
+    cpe::ValoresCambioCPE valores() const;
     void lugarElegido();
     void choferElegido();
     void aceptar();

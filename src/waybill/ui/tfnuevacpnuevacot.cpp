@@ -21,11 +21,11 @@ void TFNuevaCPNueva::butCotClick()
             return;
         const qint64 id = ctx_.editor.nCPActual;
         abrirCOT(ctx_, id, this);
-        // 3-5. The receipt number goes into the observations, once.
-        const auto comprobante = comprobanteCOTDeCP(db(), id);
-        if (!comprobante)
+        // 3-5. The COT code (the receipt number when ARBA sent none) goes into the observations, once.
+        const auto cot = textoCOTDeCP(db(), id);
+        if (!cot)
             return;
-        const QString numero = QString::number(*comprobante);
+        const QString numero = *cot;
         const QString obs = ui_->granos->edtObservaciones->toPlainText();
         if (obs.trimmed().isEmpty())
             ui_->granos->edtObservaciones->setPlainText(QStringLiteral("COT: ") + numero);
