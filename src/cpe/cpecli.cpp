@@ -35,15 +35,11 @@ const char *const kUso = "tolvex cpe ultimo --titular CUIT [--sucursal N]\n"
                          "     tolvex cpe regreso --titular CUIT SSSSS-NNNNNNNN --km KM "
                          "[--partida \"dd/mm/aaaa hh:mm\"] [--turno TURNO] [--si]\n"
                          "     tolvex cpe listar --titular CUIT [--estado AC]\n"
-                         "     tolvex cpe pendientes --titular CUIT
-                         "
-                         "     tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN
-                         "
-                         "     tolvex cpe desvio|nuevo-destino|modificar --titular CUIT SSSSS-NNNNNNNN ... [--si]
-                         ";
+                         "     tolvex cpe pendientes --titular CUIT\n"
+                         "     tolvex cpe resolver --titular CUIT SSSSS-NNNNNNNN\n"
+                         "     tolvex cpe desvio|nuevo-destino|modificar --titular CUIT SSSSS-NNNNNNNN ... [--si]\n";
 
-    int
-    uso(const QString &problema)
+int uso(const QString &problema)
 {
     std::fprintf(stderr, "%s\nUso: %s", qPrintable(problema), kUso);
     return 2;
