@@ -1007,7 +1007,8 @@ void TestCOT::direccionNoSegura()
 
 void TestCOT::respuestaDemasiadoGrande()
 {
-    // An answer past 32 MB is dropped unread and said as it is (not as a wrong password).
+    // An answer past 32 MB is dropped unread and said as it is (not as a wrong password). The file
+    // reached ARBA and something came back: whether it granted a COT is unknown, so it stays pending.
     ArbaFixture f;
     QByteArray enorme = respuestaOtorgada(kOtorgado12);
     enorme.replace("</TBCOMPROBANTE>", QByteArray(33 * 1024 * 1024, ' ') + "</TBCOMPROBANTE>");
@@ -1015,9 +1016,13 @@ void TestCOT::respuestaDemasiadoGrande()
     f.env.prompts.answer(true);
     SolicitudCOT s(f.env.ctx);
     const ResultadoCOT r = s.butCotClick(leerDatosCOT(f.env.db(), f.cpid), OpcionesCOT{});
-    QCOMPARE(r.estado, ResultadoCOT::Estado::NoEnviado);
-    QCOMPARE(f.env.prompts.lastText(),
-             QStringLiteral("La respuesta de ARBA supera los 32 MB y fue descartada sin leerla."));
+    QCOMPARE(r.estado, ResultadoCOT::Estado::Pendiente);
+    QVERIFY2(f.env.prompts.lastText().startsWith(
+                 QStringLiteral("La respuesta de ARBA supera los 32 MB y fue descartada sin leerla.\r\nNo se sabe si "
+                                "ARBA otorgó el COT")),
+             qPrintable(f.env.prompts.lastText()));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT EnvioEstado FROM EnviosAgencia")).toString(),
+             QStringLiteral("Pendiente"));
     QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RegistroCOT")).toInt(), 0);
 }
 

@@ -3,6 +3,7 @@
 // and the integrity checks that find a damaged database.
 #include "base/bloqueo.h"
 #include "base/error.h"
+#include "store/clavebase.h"
 #include "support/testenv.h"
 #include "system/respaldo.h"
 #include "version.h"
@@ -463,13 +464,16 @@ struct Salida {
     QString out, err;
 };
 
-Salida correr(const QString &datos, const QStringList &args)
+Salida correr(const QString &datos, const QStringList &args, const QByteArray &entrada = {})
 {
     QProcess proc;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("TOLVEX_DATA_DIR"), datos);
     proc.setProcessEnvironment(e);
     proc.start(QStringLiteral(TOLVEX_BIN_DIR "/tolvex"), args);
+    if (!entrada.isEmpty())
+        proc.write(entrada);
+    proc.closeWriteChannel();
     Salida s;
     if (!proc.waitForFinished(60000))
         return s;
@@ -784,7 +788,11 @@ void TestRespaldo::discoLleno()
                         datos + QStringLiteral("/ADODB/tolvex4.mdb")));
     const QString libro = datos + QStringLiteral("/ADODB/tolvex4.mdb");
     const QByteArray antes = huella(libro);
-    Salida s = correr(datos, {QStringLiteral("respaldo"), QStringLiteral("recuperar"), copia, QStringLiteral("--si")});
+    // The small disk's folder is another installation: the copy comes with its recovery key.
+    Salida s = correr(datos,
+                      {QStringLiteral("respaldo"), QStringLiteral("recuperar"), copia,
+                       QStringLiteral("--clave-archivo"), QStringLiteral("--si")},
+                      ClaveBase::textoRecuperacion(env.td->clave()).toUtf8() + '\n');
     QCOMPARE(s.codigo, 1);
     QVERIFY2(s.err.endsWith(QStringLiteral("Error: ") + textoSinEspacio(datos + QStringLiteral("/ADODB")) +
                             QLatin1Char('\n')),

@@ -274,7 +274,7 @@ void TestSchema::missingIndexCreatedAtCurrentVersion()
              QLatin1String(kVersionEsquema));
     for (const char *ix : {"ixCPxArchivoReporte", "ixCPxArchivoLista", "ixCPTitular"})
         QCOMPARE(env.db().scalar(sql, {QLatin1String(ix)}).toInt(), 1);
-    QCOMPARE(upgrade(env), 4);
+    QCOMPARE(upgrade(env), 5);
 }
 
 void TestSchema::onlyArbaCodeMissing()

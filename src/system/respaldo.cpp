@@ -659,7 +659,13 @@ bool Respaldo::recuperar(const QString &origen)
             QFile::remove(bakParcial);
             if (e.codigo() == SQLITE_FULL)
                 throw;
-            copiarArchivo(rutaBase(), bakParcial);
+            // A book the engine cannot read is kept byte for byte; a copy cut short is not left.
+            try {
+                copiarArchivo(rutaBase(), bakParcial);
+            } catch (...) {
+                QFile::remove(bakParcial);
+                throw;
+            }
         }
         renombrar(bakParcial, bak);
         // A second name for the previous file, so that it comes back whole if the restored one
