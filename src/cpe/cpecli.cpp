@@ -7,6 +7,7 @@
 #include "cpe/cpedesdecp.h"
 #include "cpe/cpegestion.h"
 #include "cpe/cpexml.h"
+#include "cpe/opcionescli.h"
 #include "store/db.h"
 #include "store/td.h"
 #include "tables/verificacuit.h"
@@ -107,23 +108,12 @@ int comandoCpe(AppContext &ctx, const QStringList &args)
     static const QStringList conValor{"--titular", "--sucursal",      "--desde-cp", "--partida", "--pagador-flete",
                                       "--pdf",     "--ctg",           "--numero",   "--bruto",   "--tara",
                                       "--estado",  "--observaciones", "--km",       "--turno"};
-    QMap<QString, QString> op;
-    bool si = false;
-    QString numero;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (conValor.contains(a)) {
-            if (i + 1 >= args.size())
-                return uso(QStringLiteral("Falta el valor después de ") + a + QLatin1Char('.'));
-            op.insert(a, args.at(++i));
-        } else if (a == QLatin1String("--si")) {
-            si = true;
-        } else if (!a.startsWith(QLatin1String("--")) && numero.isEmpty()) {
-            numero = a;
-        } else {
-            return uso(QStringLiteral("Opción desconocida: ") + a);
-        }
-    }
+    OpcionesCpe opciones;
+    if (const QString problema = leerOpcionesCpe(args, conValor, opciones); !problema.isEmpty())
+        return uso(problema);
+    const QMap<QString, QString> &op = opciones.valores;
+    const bool si = opciones.si;
+    const QString &numero = opciones.numero;
     const QString cuit = op.value(QStringLiteral("--titular"));
     if (cuit.isEmpty())
         return uso(QStringLiteral("Indique el CUIT del titular con --titular."));
